@@ -17,7 +17,7 @@ template <class Char, class... Args>
 std::basic_string<Char> format(const std::basic_string<Char>& pattern, const Args&... args)
 {
     boost::locale::basic_format<Char> formatter(pattern);
-    (formatter % ... % args);
+    ((formatter % args), ...);
     return formatter.str(std::locale());
 }
 

@@ -1,4 +1,5 @@
 #include "platform/shell/folders.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include "engine/base/text_convert.h"
@@ -9,25 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <optional>
 
 namespace {
-
-// Sets or removes an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value->c_str(), 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(FoldersTest, ProgramFolderIsTheFolderOfTheRunningExecutable)
 {
