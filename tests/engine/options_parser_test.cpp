@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -188,6 +189,136 @@ TEST_F(OptionsParserTest, ParsesCommandsOrRefusesThemWithTheirMessage)
     };
     for (const auto& [command, expected] : cases)
         EXPECT_EQ(parse(command), expected) << wide_to_narrow(command);
+}
+
+TEST_F(OptionsParserTest, DefaultDeviceFollowsTheEnvironment)
+{
+    struct Case {
+        std::optional<std::string> driver, device;
+        const wchar_t* command;
+        const char* expected;
+    };
+    const char* const no_device = "error: There is no default audio device configured";
+    const Case cases[] = {
+        {"", std::nullopt, L"play a.wav", no_device},
+        {"", "spk", L"record out.wav", no_device},
+        {"nosuchdriver", std::nullopt, L"edit a.wav -d", no_device},
+        {"alsa", "", L"play a.wav", no_device},
+        {"alsa", "hw:1", L"play a.wav", "mode 1 combine 1 | ./a.wav | hw:1[alsa]"},
+        {"pulseaudio", "mic", L"record out.wav", "mode 2 combine 1 | mic[win7rec] | ./out.wav"},
+        {"nosuchdriver", "x", L"edit a.wav -d", "mode 0 combine 1 | ./a.wav | x[nosuchdriver]"},
+        {std::nullopt, "mydev", L"edit a.wav b.wav -t waveaudio", "mode 0 combine 1 | ./a.wav | ./b.wav | mydev[waveaudio]"},
+        {std::nullopt, std::nullopt, L"edit a.wav b.wav -t oss", "mode 0 combine 0 | ./a.wav | ./b.wav | /dev/dsp[oss]"},
+        {std::nullopt, std::nullopt, L"edit a.wav b.wav -t wav", "error: missing file name"},
+        // A file as the playback device: the inputs are joined, not played one after another.
+        {"wav", "/tmp/out.wav", L"play a.wav b.wav", "mode 1 combine 1 | ./a.wav | ./b.wav | /tmp/out.wav[wav]"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnv driver("AUDIODRIVER", c.driver);
+        const ScopedEnv device("AUDIODEV", c.device);
+        EXPECT_EQ(parse(c.command), c.expected) << wide_to_narrow(c.command);
+    }
+}
+
+std::wstring repeated(const std::wstring& text, int count)
+{
+    std::wstring result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+TEST_F(OptionsParserTest, LimitsEffectsAndTheirArguments)
+{
+    EXPECT_EQ(parse_task_parameters(L"edit a.wav b.wav" + repeated(L" fade 1", 16))->user_effect_count, 16u);
+    EXPECT_EQ(parse(L"edit a.wav b.wav" + repeated(L" fade 1", 17)),
+              "error: too many effects specified (at most 16 allowed)");
+
+    for (const int given : {250, 251, 300}) {
+        const auto task = parse_task_parameters(L"edit a.wav b.wav trim" + repeated(L" 7", given - 1) + L" 9 fade 2");
+        ASSERT_EQ(task->user_effect_count, 2u);
+        const UserEffect& trim = task->user_effects[0];
+        EXPECT_EQ(trim.argc, 250) << given;
+        EXPECT_STREQ(trim.argv[249], given == 250 ? "9" : "7");
+        for (int slot = 250; slot < 255; ++slot)
+            EXPECT_EQ(trim.argv[slot], nullptr);
+        EXPECT_STREQ(task->user_effects[1].name, "fade");
+        EXPECT_STREQ(task->user_effects[1].argv[0], "2");
+    }
+}
+
+TEST_F(OptionsParserTest, RefusesPlaylistsWithEntriesAndDropsEmptyOnes)
+{
+    const TempFolder folder;
+    const auto path = [&](const std::string& name) { return (folder / name).string(); };
+    write_file(path("one.m3u"), "# comment\r\n\r\n   /music/a.mp3  \n");
+    write_file(path("nested.m3u"), "empty.m3u\n");
+    write_file(path("empty.m3u"), "#EXTM3U\r\n  # only comments\n\n\t\n");
+    write_file(path("one.pls"), "[playlist]\nNumberOfEntries=1\nFile1=/music/a.mp3\n");
+    write_file(path("empty.PLS"), "[playlist]\nNumberOfEntries=0\nTitle1=x\nfile2=\n; File3=/a.mp3\n");
+    write_file(path("query.m3u?x=1"), "/music/a.mp3\n");
+    std::filesystem::create_directory(path("folder.m3u"));
+
+    const std::pair<std::string, const char*> cases[] = {
+        {"one.m3u", "error: Does not support playlist"},
+        {"nested.m3u", "error: Does not support playlist"},
+        {"one.pls", "error: Does not support playlist"},
+        {"query.m3u?x=1", "error: Does not support playlist"},
+        {"missing.m3u", "error: Does not support playlist"},
+        {"folder.m3u", "error: Does not support playlist"},
+        {"empty.m3u", "error: No filenames specified"},
+        {"empty.PLS", "error: No filenames specified"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(parse(narrow_to_wide("edit " + quote_argument(path(name)) + " out.wav")), expected) << name;
+
+    // An empty playlist is dropped together with the options written for it.
+    EXPECT_EQ(parse(narrow_to_wide("edit -r 8k " + quote_argument(path("empty.m3u")) + " a.wav out.wav")),
+              "mode 0 combine 1 | ./a.wav | ./out.wav");
+}
+
+TEST_F(OptionsParserTest, NeverRunsOrFetchesWhatAFileNameNames)
+{
+    const TempFolder folder;
+    const std::string canary = (folder / "CANARY").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://h/a\";touch " + canary + ";\".m3u", "error: Does not support playlist"},
+        {"|touch " + canary, "error: Cannot open '|touch " + canary + "': a file name must not start with '|'"},
+        {"|touch " + canary + ".m3u", "error: Cannot open '|touch " + canary + ".m3u': a file name must not start with '|'"},
+        {"http://h/a\";touch " + canary + ";\".wav",
+         "error: Cannot open 'http://h/a\";touch " + canary + ";\".wav': only local files can be opened, not URLs"},
+        {"FTP:x.wav", "error: Cannot open 'FTP:x.wav': only local files can be opened, not URLs"},
+        {"file:/x.wav", "error: Cannot open 'file:/x.wav': only local files can be opened, not URLs"},
+    };
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(parse(narrow_to_wide("edit " + quote_argument(name) + " out.wav")), expected) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(canary));
+
+    // Names that merely contain such characters are local files.
+    EXPECT_EQ(parse(L"edit a.wav -t alsa \"|x\""), "error: Cannot open '|x': a file name must not start with '|'");
+
+    EXPECT_EQ(parse(L"edit a|b.wav \"dir/http://x.wav\" 1:2.wav"),
+              "mode 0 combine 1 | ./a|b.wav | ./dir/http://x.wav | ./1:2.wav");
+}
+
+TEST_F(OptionsParserTest, SetsTheLibrarysGlobalSettings)
+{
+    const sox_globals_t saved = sox_globals;
+    sox_globals.verbosity = 1;
+    sox_globals.bufsiz = 8192;
+    parse_task_parameters(L"edit -V a.wav out.wav");
+    EXPECT_EQ(sox_globals.verbosity, 2u);
+    EXPECT_EQ(sox_globals.bufsiz, 4096u);
+    parse_task_parameters(L"edit -V0 a.wav out.wav");
+    EXPECT_EQ(sox_globals.verbosity, 0u);
+
+    sox_globals.ranqd1 = 12345;
+    parse_task_parameters(L"edit -R a.wav out.wav");
+    EXPECT_TRUE(sox_globals.repeatable);
+    parse_task_parameters(L"edit a.wav out.wav");
+    EXPECT_EQ(sox_globals.ranqd1, 12345) << "a repeatable run is never reseeded";
+    sox_globals = saved;
 }
 
 }  // namespace
