@@ -11,6 +11,7 @@
 
 #include <sox.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -446,9 +447,11 @@ std::shared_ptr<TaskParameters> parse_task_parameters(const std::wstring& comman
         task->mode = mode_edit;
 
     const CommandArguments arguments(split_command_line(wide_to_narrow(command)));
+    // The scan starts after the command word; an empty command has none to skip (the
+    // scanner asserts on a start past the end).
     lsx_getopt_t state;
     lsx_getopt_init(arguments.argc(), arguments.argv(), short_options, long_options,
-                    lsx_getopt_flag_opterr, 1, &state);
+                    lsx_getopt_flag_opterr, std::min(1, arguments.argc()), &state);
     parse_files_options(*task, state);
     parse_effects_options(*task, state);
 

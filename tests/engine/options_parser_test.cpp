@@ -94,6 +94,7 @@ TEST_F(OptionsParserTest, ParsesCommandsOrRefusesThemWithTheirMessage)
         {L"edit a.mp3 b.wav trim 0 10", "mode 0 combine 1 | ./a.mp3 | ./b.wav | trim(0,10)"},
         {L"edit a.wav b.wav c.wav", "mode 0 combine 1 | ./a.wav | ./b.wav | ./c.wav"},
         {L"edit a.wav b.wav -t alsa", "mode 0 combine 0 | ./a.wav | ./b.wav | default[alsa]"},
+        {L"edit a.wav b.wav -t ALSA default", "mode 0 combine 0 | ./a.wav | ./b.wav | default[ALSA]"},
         {L"edit a.wav b.wav -n", "mode 0 combine 1 | ./a.wav | ./b.wav | [null]"},
         {L"edit a.wav -d", "mode 0 combine 1 | ./a.wav | default[pulseaudio]"},
         {L"edit -p b.wav", "mode 0 combine 1 | -[sox] | ./b.wav"},
@@ -105,6 +106,7 @@ TEST_F(OptionsParserTest, ParsesCommandsOrRefusesThemWithTheirMessage)
         {L"edit a.mp3 trim 0 10", "error: No filenames specified"},
         {L"play trim 5", "error: No filenames specified"},
         {L"edit", "error: No filenames specified"},
+        {L"", "error: No filenames specified"},
         {L"edit a.wav b.wav -c 2", "error: missing file name"},
         {L"play a.wav -c 2", "mode 1 combine 1 | ./a.wav | default[pulseaudio]"},
         {L"play a.wav -c 2 fade 1", "mode 1 combine 1 | ./a.wav | default[pulseaudio] | fade(1)"},
@@ -312,6 +314,8 @@ TEST_F(OptionsParserTest, SetsTheLibrarysGlobalSettings)
     EXPECT_EQ(sox_globals.bufsiz, 4096u);
     parse_task_parameters(L"edit -V0 a.wav out.wav");
     EXPECT_EQ(sox_globals.verbosity, 0u);
+    parse_task_parameters(L"edit -r 8k -V a.wav out.wav");
+    EXPECT_EQ(sox_globals.verbosity, 1u);
 
     sox_globals.ranqd1 = 12345;
     parse_task_parameters(L"edit -R a.wav out.wav");
