@@ -34,6 +34,15 @@ constexpr std::int32_t combine_merge = 4;
 constexpr std::int32_t combine_multiply = 5;
 constexpr std::int32_t combine_not_given = 6;
 
+// A heap copy made with the C library, released with free.
+char* copy_string(const char* text)
+{
+    char* copy = strdup(text);
+    if (!copy)
+        throw std::bad_alloc();
+    return copy;
+}
+
 // The command split into a C argument vector, owned for the time of one parse.
 class CommandArguments {
 public:
@@ -55,14 +64,6 @@ public:
     }
     CommandArguments(const CommandArguments&) = delete;
     CommandArguments& operator=(const CommandArguments&) = delete;
-
-    static char* copy_string(const char* text)
-    {
-        char* copy = strdup(text);
-        if (!copy)
-            throw std::bad_alloc();
-        return copy;
-    }
 
     int argc() const { return m_argc; }
     char** argv() const { return m_argv; }
@@ -298,7 +299,8 @@ char parse_grouped_option(TaskParameters& task, FileParameter& file, lsx_getopt_
     }
 }
 
-bool remains_file_argument(const lsx_getopt_t& state)
+// An argument remains and it is no effect name. The scanner may leave its index past the end.
+bool remains_non_effect_argument(const lsx_getopt_t& state)
 {
     return state.ind < state.argc && !find_effect(state.argv[state.ind]);
 }
@@ -328,7 +330,7 @@ void parse_files_options(TaskParameters& task, lsx_getopt_t& state)
     }
 
     std::unique_ptr<FileParameter> pending;
-    while (remains_file_argument(state)) {
+    while (remains_non_effect_argument(state)) {
         auto file = std::make_unique<FileParameter>(false);
         const char completed = parse_grouped_option(task, *file, state);
         if (completed == 'n') {
@@ -340,7 +342,7 @@ void parse_files_options(TaskParameters& task, lsx_getopt_t& state)
         } else if (completed == 'p') {
             file->type = "sox";
             file->name = "-";
-        } else if (remains_file_argument(state)) {
+        } else if (remains_non_effect_argument(state)) {
             const std::string name = state.argv[state.ind++];
             if (const PlaylistKind kind = playlist_kind(name); kind != PlaylistKind::none) {
                 if (!is_empty_playlist(name, kind))
@@ -401,10 +403,10 @@ void parse_effects_options(TaskParameters& task, lsx_getopt_t& state)
         if (task.user_effect_count == TaskParameters::max_effects)
             VL_THROW(std::wstring(L"too many effects specified (at most 16 allowed)"));
         UserEffect& effect = task.user_effects[task.user_effect_count];
-        effect.name = CommandArguments::copy_string(state.argv[state.ind++]);
-        for (; remains_file_argument(state); ++state.ind) {
+        effect.name = copy_string(state.argv[state.ind++]);
+        for (; remains_non_effect_argument(state); ++state.ind) {
             if (effect.argc < UserEffect::max_arguments) {
-                effect.argv[effect.argc] = CommandArguments::copy_string(state.argv[state.ind]);
+                effect.argv[effect.argc] = copy_string(state.argv[state.ind]);
                 ++effect.argc;
             }
         }
