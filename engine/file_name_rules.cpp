@@ -1,5 +1,8 @@
 #include "engine/file_name_rules.h"
 
+#include "engine/base/messages.h"
+#include "engine/base/vl_error.h"
+
 namespace {
 
 bool is_letter(char c)
@@ -10,6 +13,13 @@ bool is_letter(char c)
 bool is_scheme_character(char c)
 {
     return is_letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+}
+
+std::string local_file_name(const std::string& name)
+{
+    if (name == "-" || (!name.empty() && name.front() == '/'))
+        return name;
+    return "./" + name;
 }
 
 }  // namespace
@@ -29,9 +39,11 @@ bool looks_like_url(const std::string& name)
     return i < name.size() && name[i] == ':';
 }
 
-std::string local_file_name(const std::string& name)
+std::string checked_file_name(const std::string& name)
 {
-    if (name == "-" || (!name.empty() && name.front() == '/'))
-        return name;
-    return "./" + name;
+    if (names_a_command(name))
+        VL_THROW(narrow_message("Cannot open '{1}': a file name must not start with '|'", name));
+    if (looks_like_url(name))
+        VL_THROW(narrow_message("Cannot open '{1}': only local files can be opened, not URLs", name));
+    return local_file_name(name);
 }

@@ -349,14 +349,12 @@ void parse_files_options(TaskParameters& task, lsx_getopt_t& state)
                     VL_THROW(std::wstring(L"Does not support playlist"));
                 continue;
             }
-            if (names_a_command(name))
-                VL_THROW(narrow_message("Cannot open '{1}': a file name must not start with '|'", name));
-            // A device name is the driver's own (hw:0, default); SoX's device drivers never
-            // open it through the file layer that fetches URLs.
-            const bool device = device_handler(file->type) != nullptr;
-            if (!device && looks_like_url(name))
-                VL_THROW(narrow_message("Cannot open '{1}': only local files can be opened, not URLs", name));
-            file->name = device ? name : local_file_name(name);
+            // A device name is the driver's own (hw:0, default): SoX's device drivers never
+            // open it through the file layer that runs commands and fetches URLs.
+            if (device_handler(file->type) && !names_a_command(name))
+                file->name = name;
+            else
+                file->name = checked_file_name(name);
         } else {
             pending = std::move(file);
             break;
