@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <memory>
 #include <new>
 #include <string_view>
 
