@@ -124,7 +124,7 @@ int speexdsp_start(sox_effect_t* effect)
         lsx_fail("frames_per_second too large for the current sample rate.");
         return SOX_EOF;
     }
-    p.frame_size = static_cast<std::uint32_t>(std::min<double>(frame_size, speexdsp_max_samples_per_frame));
+    p.frame_size = static_cast<std::uint32_t>(std::min<double>(frame_size, UINT32_MAX));
     p.input_position = 0;
     p.output_position = p.frame_size;
     effect->out_signal.precision = 16;

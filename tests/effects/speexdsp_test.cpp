@@ -126,6 +126,7 @@ TEST(SpeexdspTest, StartsThePreprocessorWithTheFrameAndFeaturesAsked)
         {{"-dereverb"}, 16000, 320, 0, 0, 1},
         {{"-agc", "-dereverb", "-fps", "100"}, 8000, 80, 1, 0, 1},
         {{"-denoise", "-spf", "441", "-fps", "100"}, 48000, 441, 0, 1, 0},
+        {{"-denoise", "-spf", "65536"}, 48000, 65536, 0, 1, 0},
         {{"-fps", "100"}, 50, 0},
     };
     for (const auto& c : cases) {
