@@ -5,6 +5,7 @@
 #include "engine/base/text_convert.h"
 #include "engine/base/vl_error.h"
 #include "engine/engine_status.h"
+#include "engine/file_name_rules.h"
 
 #include <sox.h>
 
@@ -41,7 +42,7 @@ LoadSession::LoadSession(FinishedCallback finished, const std::wstring& file_nam
                          std::uint32_t points)
     : m_finished(std::move(finished))
 {
-    m_thread = std::thread([=, this] { run(file_name, start, length, points); });
+    m_thread.start([=, this] { run(file_name, start, length, points); });
 }
 
 LoadSession::~LoadSession()
@@ -52,8 +53,7 @@ LoadSession::~LoadSession()
 void LoadSession::stop()
 {
     m_stop = true;
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    m_thread.join_interrupting();
 }
 
 void LoadSession::run(const std::wstring& file_name, double start, double length, std::uint32_t points)
@@ -79,8 +79,13 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         report(catalog_message(L"Invalid analysis range or number of points: {1} {2} {3}", start, length, points));
         return;
     }
-    const SoxFile file(sox_open_read(wide_to_narrow(file_name).c_str(), nullptr, nullptr, nullptr));
+    const std::string name = checked_file_name(wide_to_narrow(file_name));
+    const SoxFile file(sox_open_read(name.c_str(), nullptr, nullptr, nullptr));
     if (!file) {
+        if (m_stop) {  // the stop ended an open that waited for a writer
+            set_status_text(L"skip");
+            return;
+        }
         report(catalog_text(L"Can't open ") + file_name);
         return;
     }
@@ -127,8 +132,12 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
             short_read = got < wanted;
             remaining -= wanted;
         }
-        if (short_read || static_cast<double>(i) * step >= length)
+        if (short_read || static_cast<double>(i) * step >= length) {
+            // A stop may have ended a read that waited: that is a skip too.
+            if (short_read && m_stop)
+                set_status_text(L"skip");
             break;
+        }
         if (m_stop) {
             set_status_text(L"skip");
             break;

@@ -6,12 +6,12 @@
 // the thread. The finished callback runs once, on the analysis thread, however the analysis ends.
 
 #include "engine/waveform_peaks.h"
+#include "engine/worker_thread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 class LoadSession {
 public:
@@ -26,7 +26,7 @@ public:
     LoadSession(const LoadSession&) = delete;
     LoadSession& operator=(const LoadSession&) = delete;
 
-    // Asks the analysis to end after the current block and waits for its thread.
+    // Asks the analysis to end after the current block (or a read it waits in) and joins its thread.
     void stop();
 
     double progress() const { return m_progress; }
@@ -43,5 +43,5 @@ private:
     std::atomic<double> m_progress{0.0};
     std::atomic<double> m_duration{0.0};
     WaveformPeaks m_peaks;
-    std::thread m_thread;
+    WorkerThread m_thread;
 };

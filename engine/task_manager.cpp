@@ -6,6 +6,7 @@
 #include "engine/engine_status.h"
 #include "engine/load_session.h"
 #include "engine/options_parser.h"
+#include "engine/position_parser.h"
 #include "engine/task_session.h"
 
 #include <cwchar>
@@ -48,25 +49,15 @@ std::uint32_t count_or_zero(const std::wstring& text)
                                                                 : static_cast<std::uint32_t>(value);
 }
 
-// Seconds of a time written as [[hh:]mm:]ss[.frac]; 0 for anything else (samples, positions
-// counted from the end or absolute ones).
-double time_seconds_or_zero(const char* text)
+// Seconds of a time argument; 0 for a sample count ("Ns"), which needs the input's rate, and
+// for anything that is not a position.
+double time_seconds_or_zero(std::string_view text)
 {
-    double seconds = 0.0;
-    const char* p = text;
-    for (int part = 0; part < 3; ++part) {
-        char* end = nullptr;
-        if (*p < '0' || *p > '9')
-            return 0.0;
-        const double value = std::strtod(p, &end);
-        seconds = seconds * 60.0 + value;
-        if (*end == '\0')
-            return seconds;
-        if (*end != ':' || std::string_view(p, static_cast<std::size_t>(end - p)).find('.') != std::string_view::npos)
-            return 0.0;
-        p = end + 1;
-    }
-    return 0.0;
+    constexpr double microseconds = 1e6;
+    if (text.ends_with('s'))
+        return 0.0;
+    const std::optional<std::uint64_t> position = parse_position(text, microseconds);
+    return position ? static_cast<double>(*position) / microseconds : 0.0;
 }
 
 // The length argument of the task's first "trim"; 0 when it has none.

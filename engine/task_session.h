@@ -8,6 +8,7 @@
 // thread, however the task ends; stop() returns only after it has run.
 
 #include "engine/options.h"
+#include "engine/worker_thread.h"
 
 #include <sox.h>
 
@@ -17,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class BaseSource;
 class FileSink;
@@ -48,6 +48,7 @@ public:
 private:
     void run();
     void execute_task();
+    void finish_output(class TemporaryOutput* temporary);
     void create_user_effects();
     void set_source_channels();
     void cleanup();
@@ -68,5 +69,5 @@ private:
     std::shared_ptr<const TaskParameters> m_parameters;
     std::shared_ptr<BaseSource> m_source;
     std::shared_ptr<FileSink> m_sink;
-    std::thread m_thread;
+    WorkerThread m_thread;
 };
