@@ -7,3 +7,12 @@ const sox_effect_handler_t* crop_effect_fn()
                                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
     return &handler;
 }
+
+std::uint64_t crop_skip_count(const sox_effect_t*)
+{
+    return 0;
+}
+
+void crop_clear_skip_count(sox_effect_t*)
+{
+}
