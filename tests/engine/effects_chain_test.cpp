@@ -12,7 +12,11 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -158,6 +162,74 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
             expected_log.push_back("Filter: " + name + " " + rate + "Hz " + channels + " channels " + bits + " bits");
         }
         EXPECT_EQ(log_entries(m_log), expected_log) << c.label;
+    }
+}
+
+// The debug reports of SoX's "rate" effect while chains are built; they tell its options apart.
+class RateReports {
+public:
+    RateReports() : m_handler(sox_globals.output_message_handler), m_verbosity(sox_globals.verbosity)
+    {
+        s_reports = &m_reports;
+        sox_globals.output_message_handler = collect;
+        sox_globals.verbosity = 6;
+    }
+    ~RateReports()
+    {
+        sox_globals.output_message_handler = m_handler;
+        sox_globals.verbosity = m_verbosity;
+        s_reports = nullptr;
+    }
+    RateReports(const RateReports&) = delete;
+    RateReports& operator=(const RateReports&) = delete;
+
+    std::vector<std::string> take() { return std::exchange(m_reports, {}); }
+
+private:
+    static void collect(unsigned, const char* file, const char* format, va_list arguments)
+    {
+        if (s_reports && std::string(file).rfind("rate", 0) == 0) {
+            char text[512];
+            std::vsnprintf(text, sizeof text, format, arguments);
+            s_reports->push_back(text);
+        }
+    }
+
+    static inline std::vector<std::string>* s_reports = nullptr;
+    std::vector<std::string> m_reports;
+    sox_output_message_handler_t m_handler;
+    unsigned m_verbosity;
+};
+
+TEST_F(EffectsChainTest, AutomaticRateUsesTheQualityOfItsTargetRate)
+{
+    const std::string stereo = fixture("stereo.wav", "44100", "2");
+    const std::string mono = fixture("mono.wav", "8000", "1");
+    const std::string out = (m_folder / "out.wav").string();
+    struct Case {
+        std::vector<FileSpec> files;
+        std::vector<std::vector<std::string>> same_by_hand;   // with the option expected
+        std::vector<std::vector<std::string>> other_option;
+    };
+    const std::vector<Case> cases = {
+        {{{mono}, {out, "", HUGE_VAL, 44100, 2}},
+         {{"rate", "-v", "44100"}, {"channels", "2"}},
+         {{"rate", "-vI", "44100"}, {"channels", "2"}}},
+        {{{stereo}, {out, "", HUGE_VAL, 22050, 1}},
+         {{"channels", "1"}, {"rate", "-vI", "22050"}},
+         {{"channels", "1"}, {"rate", "-v", "22050"}}},
+    };
+    RateReports reports;
+    for (const Case& c : cases) {
+        const auto rate_reports = [&](const std::vector<std::vector<std::string>>& effects) {
+            ChainUnderTest chain(make_task(c.files, effects));
+            chain.build();
+            return reports.take();
+        };
+        const std::vector<std::string> automatic = rate_reports({});
+        ASSERT_FALSE(automatic.empty());
+        EXPECT_EQ(automatic, rate_reports(c.same_by_hand)) << c.same_by_hand[0][1];
+        EXPECT_NE(automatic, rate_reports(c.other_option)) << c.other_option[0][1];
     }
 }
 

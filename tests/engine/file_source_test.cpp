@@ -142,6 +142,19 @@ TEST_F(FileSourceTest, ReadsCountsFramesAndSeeksToWholeFrames)
     EXPECT_TRUE(source->is_eof());
 }
 
+TEST_F(FileSourceTest, AnInputThatIgnoresItsHeaderHasNoLength)
+{
+    const std::filesystem::path path = m_folder / "counting.wav";
+    write_counting_wav(path, 8000, 1, 8000);
+    const auto task = make_task({{path.string()}, {(m_folder / "out.wav").string()}});
+    task->files.front().signal.length = SOX_IGNORE_LENGTH;
+    SingleFileSource source(*task);
+    EXPECT_EQ(source.length(), 0u);
+    EXPECT_EQ(read_rest(source).size(), 8000u);
+    EXPECT_EQ(source.position(), 0.0);
+    EXPECT_EQ(source.duration(), 0.0);
+}
+
 TEST_F(FileSourceTest, SeekingAgainGivesTheRightSamplesInEveryFormat)
 {
     const std::string wav = (m_folder / "sweep.wav").string();

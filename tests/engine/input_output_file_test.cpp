@@ -158,4 +158,21 @@ TEST_F(FilesTest, AFullDeviceGivesAShortWriteALoggedErrorAndAFailingClose)
     EXPECT_NE(entries.front().find("No space left on device"), std::string::npos) << entries.front();
 }
 
+
+TEST_F(FilesTest, AReadErrorIsLoggedAndKeptApartFromTheEnd)
+{
+    // A folder opens as a raw file, and reading it fails.
+    const std::filesystem::path folder = m_folder / "folder";
+    std::filesystem::create_directory(folder);
+    const auto task = make_task({{folder.string(), "raw", HUGE_VAL, 8000, 1, 16, SOX_ENCODING_SIGN2}});
+    InputFile input(task->files.front());
+    sox_sample_t buffer[16];
+    EXPECT_EQ(input.read(buffer, 16), 0u);
+    EXPECT_TRUE(input.read_failed());
+    const std::vector<std::string> entries = log_entries(m_log);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.front().rfind("'" + folder.string() + "' ", 0), 0u) << entries.front();
+    EXPECT_NE(entries.front().find(": Is a directory"), std::string::npos) << entries.front();
+}
+
 }  // namespace
