@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -69,6 +72,29 @@ public:
 
 private:
     std::shared_ptr<TaskParameters> m_task;
+};
+
+// Copies a file into a named pipe on a thread, cut short when the reader goes. On destruction
+// a writer still waiting for a reader is let go, and the thread is joined.
+class PipeFeeder {
+public:
+    PipeFeeder(const std::filesystem::path& file, const std::filesystem::path& pipe)
+        : m_pipe(pipe), m_thread([file, pipe] { run_process({"cp", file.string(), pipe.string()}); })
+    {
+    }
+    ~PipeFeeder()
+    {
+        const int fd = open(m_pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd >= 0)
+            close(fd);
+        m_thread.join();
+    }
+    PipeFeeder(const PipeFeeder&) = delete;
+    PipeFeeder& operator=(const PipeFeeder&) = delete;
+
+private:
+    std::filesystem::path m_pipe;
+    std::thread m_thread;
 };
 
 class EffectsChainTest : public ::testing::Test {
@@ -316,9 +342,9 @@ TEST_F(EffectsChainTest, TrimSeeksASeekableInputAndReadsPastTheStartOfAPipe)
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const bool seekable : {true, false}) {
         const std::filesystem::path out = m_folder / (seekable ? "seeked.wav" : "read.wav");
-        std::thread writer;
+        std::optional<PipeFeeder> feeder;
         if (!seekable)
-            writer = std::thread([&] { run_process({"cp", in.string(), pipe.string()}); });   // cut short when the trim ends
+            feeder.emplace(in, pipe);
         {
             ChainUnderTest chain(make_task({{seekable ? in.string() : pipe.string(), "wav"}, {out.string()}},
                                            {{"trim", "10", "5"}}));
@@ -329,8 +355,6 @@ TEST_F(EffectsChainTest, TrimSeeksASeekableInputAndReadsPastTheStartOfAPipe)
             EXPECT_EQ(chain.sink->frames_written, 8000u * 5);
             EXPECT_EQ(chain.sink->close(), SOX_SUCCESS);
         }
-        if (writer.joinable())
-            writer.join();
         EXPECT_TRUE(read_all_samples(out) == expected) << (seekable ? "seeked" : "read");
     }
 }

@@ -196,6 +196,7 @@ TEST_F(FileSourceTest, SinkOwnsACopyOfTheOutputParameter)
     sox_append_comment(&task->files.back().oob.comments, "Title=kept");
     FileSink sink(*task);
     task.reset();
+    EXPECT_EQ(log_entries(m_folder / "log.txt").back(), "Intialize output file: out.mp3");
     EXPECT_EQ(sink.param.name, "out.mp3");
     EXPECT_EQ(sink.param.type, "mp3");
     EXPECT_EQ(sink.param.volume, HUGE_VAL);
