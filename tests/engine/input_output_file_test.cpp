@@ -2,6 +2,7 @@
 #include "engine/base/text_convert.h"
 #include "engine/base/vl_error.h"
 #include "engine/input_file.h"
+#include "engine/library_file_name.h"
 #include "engine/output_file.h"
 
 #include "audio_test_files.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -126,6 +128,21 @@ TEST_F(FilesTest, NeverHandsANameToSoxAsACommand)
     std::filesystem::current_path(previous);
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_TRUE(std::filesystem::exists(m_folder / name));
+}
+
+TEST(LibraryFileNameTest, KeepsDevicesAndAbsolutePathsAndAnchorsTheRest)
+{
+    const std::tuple<std::string, std::string, std::string> cases[] = {
+        {"default", "alsa", "default"},
+        {"song.mp3", "", "./song.mp3"},
+        {"|cat x", "wav", "./|cat x"},
+        {"http://host/a.mp3", "mp3", "./http://host/a.mp3"},
+        {"/tmp/a.wav", "", "/tmp/a.wav"},
+        {"-", "wav", "-"},
+        {"", "", ""},
+    };
+    for (const auto& [name, type, expected] : cases)
+        EXPECT_EQ(library_file_name(name, type), expected) << name << " " << type;
 }
 
 TEST_F(FilesTest, WritesNothingForNoSamplesAndFinishesTheFileOnClose)
