@@ -147,12 +147,15 @@ TEST_F(ControllerTest, RefusedArgumentsAreLoggedAndToldOnceLeavingTheStateAsItWa
         std::vector<std::wstring> passed;
         int state_after;
         std::vector<std::string> events;
+        std::string timers;
     };
     const std::vector<Case> cases = {
-        {0, play_line, {play_line}, 0, {"tell bad option"}},
-        {0, edit_line, {edit_line}, 0, {"tell bad option"}},
+        {0, play_line, {play_line}, 0, {"tell bad option"}, ""},
+        {0, edit_line, {edit_line}, 0, {"tell bad option"}, ""},
         // The play timer is already stopped when the edit line is refused.
-        {2, edit_line, {L"reset", edit_line}, 0, {"status 0", "tell bad option"}},
+        {2, edit_line, {L"reset", edit_line}, 0, {"status 0", "tell bad option"}, ""},
+        // Playing goes on being polled; the next tick finds the engine idle.
+        {2, play_line, {L"reset", play_line}, 2, {"tell bad option"}, "P"},
     };
     for (const Case& c : cases) {
         restart();
@@ -163,7 +166,7 @@ TEST_F(ControllerTest, RefusedArgumentsAreLoggedAndToldOnceLeavingTheStateAsItWa
         EXPECT_EQ(m_engine.lines, c.passed);
         EXPECT_EQ(m_controller->current_state(), c.state_after);
         EXPECT_EQ(m_recorder->events, c.events);
-        EXPECT_EQ(running_timers(), "");
+        EXPECT_EQ(running_timers(), c.timers);
         EXPECT_TRUE(m_sleeps.empty());
         // The message, then the location as one framed entry.
         const std::vector<std::string> entries = read_log_entries(m_log);
