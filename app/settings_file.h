@@ -3,6 +3,7 @@
 // line ends; reading takes UTF-16LE (with or without its byte-order mark) or UTF-8 with its
 // byte-order mark, and gives lines ended by "\n".
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>

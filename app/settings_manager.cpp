@@ -154,12 +154,16 @@ void main_settings::load(const wchar_t* folder, const std::vector<std::wstring>&
     if (!named)
         profile = L"default";
     const std::filesystem::path profile_path = profile_file(settings_folder, profile);
-    if (std::filesystem::exists(profile_path) || named) {
+    if (std::filesystem::exists(profile_path, error) || named) {
         store_file(profile_path, description, values);
     } else {
-        // A fresh profile file starts with its first key only; save writes the others at exit.
+        // A fresh profile file starts with its first key only; save writes the others at exit
+        // and reports a folder that cannot be written, so a failure here does not stop the start.
         const std::wstring all_lines = file_text(*this, settings_file::profile);
-        write_settings_text(profile_path, all_lines.substr(0, all_lines.find(L'\n') + 1));
+        try {
+            write_settings_text(profile_path, all_lines.substr(0, all_lines.find(L'\n') + 1));
+        } catch (const vl_error&) {
+        }
     }
     po::notify(values);
     if (!is_profile_name(profile))
