@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 // The chosen audio stream and the decoding state around it.
@@ -25,7 +26,12 @@ struct DecoderStream {
     std::size_t out_pos = 0;        // bytes of out already delivered
     std::size_t out_len = 0;        // bytes of decoded audio in out
     bool draining = false;          // the input has ended; the decoder gives what it still holds
+    bool packet_pending = false;    // packet was read (while seeking) and is not yet decoded
     std::int64_t next_frame = 0;    // position of the next decoded sample frame, after a seek
+    // Decoders may hold back their first output without moving its timestamp: the position
+    // that the first decoded frame's timestamp gives is the origin of the positions.
+    bool origin_known = false;
+    std::int64_t origin = 0;
     std::int64_t seek_target = -1;  // sample frames before this position are dropped; -1: none
 
     ~DecoderStream()
@@ -41,6 +47,7 @@ namespace {
 // Decoded before a seek target so that codecs with overlapping frames (or a bit reservoir)
 // are back in step when the target is reached.
 constexpr double seek_preroll_seconds = 0.1;
+constexpr int max_seek_attempts = 4;
 
 // Demuxers that would open further files (playlists, references) get nothing.
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
@@ -216,6 +223,10 @@ bool LibavDecode::take_frame()
 {
     DecoderStream& s = *stream;
     const AVFrame& frame = *s.frame;
+    if (!s.origin_known) {
+        s.origin_known = true;
+        s.origin = frame.pts != AV_NOPTS_VALUE ? position_of(frame.pts) : 0;
+    }
     if (frame.ch_layout.nb_channels != channels) {
         write_log(narrow_message("Decoder: frame of {1} channels in a stream of {2} dropped. Index[{3}]",
                                  frame.ch_layout.nb_channels, channels, s.av_stream->index));
@@ -225,12 +236,8 @@ bool LibavDecode::take_frame()
     int first = 0;
     if (s.seek_target >= 0) {
         std::int64_t position = s.next_frame;
-        if (frame.pts != AV_NOPTS_VALUE) {
-            const std::int64_t start =
-                s.av_stream->start_time == AV_NOPTS_VALUE ? 0 : s.av_stream->start_time;
-            position = libav::av_rescale_q(frame.pts - start, s.av_stream->time_base,
-                                           AVRational{1, s.sample_rate});
-        }
+        if (frame.pts != AV_NOPTS_VALUE)
+            position = position_of(frame.pts) - s.origin;
         s.next_frame = position + count;
         if (s.next_frame <= s.seek_target)
             return false;
@@ -265,7 +272,7 @@ bool LibavDecode::decode_frame()
         if (received == AVERROR_EOF || s.draining)
             return false;
         // The decoder wants input (or rejected what it had): feed it the next packet.
-        if (!read_packet()) {
+        if (!std::exchange(s.packet_pending, false) && !read_packet()) {
             s.draining = true;
             libav::avcodec_send_packet(s.codec_context, nullptr);
             continue;
@@ -295,25 +302,52 @@ std::size_t LibavDecode::read(void* destination, std::size_t bytes)
     return total;
 }
 
+// Sample frame position of a timestamp of the stream, counted from the stream's start.
+std::int64_t LibavDecode::position_of(std::int64_t timestamp) const
+{
+    const AVStream& av_stream = *stream->av_stream;
+    const std::int64_t start = av_stream.start_time == AV_NOPTS_VALUE ? 0 : av_stream.start_time;
+    return libav::av_rescale_q(timestamp - start, av_stream.time_base, AVRational{1, stream->sample_rate});
+}
+
 bool LibavDecode::seek(std::int64_t frame)
 {
     DecoderStream& s = *stream;
+    if (!s.origin_known)
+        decode_frame();  // learns the origin; what it decodes is dropped below
     const AVStream& av_stream = *s.av_stream;
     const std::int64_t preroll =
         static_cast<std::int64_t>(seek_preroll_seconds * s.sample_rate) +
         std::max(0, av_stream.codecpar->seek_preroll);
     const std::int64_t from = std::max<std::int64_t>(0, frame - preroll);
     const std::int64_t start = av_stream.start_time == AV_NOPTS_VALUE ? 0 : av_stream.start_time;
-    const std::int64_t target =
-        start + libav::av_rescale_q(from, AVRational{1, s.sample_rate}, av_stream.time_base);
     constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
     constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
-    // A key point at or before the target; else whatever FFmpeg finds nearest.
-    if (libav::avformat_seek_file(format_context, av_stream.index, lowest, target, target, 0) < 0 &&
-        libav::avformat_seek_file(format_context, av_stream.index, lowest, target, highest, 0) < 0)
-        return false;
+    // Some demuxers land after the time asked for: ask again, further back, and at last go
+    // to the start, until the first packet lies at or before the preroll's start.
+    std::int64_t back = 0;
+    for (int attempt = 0;; ++attempt) {
+        const std::int64_t position = attempt < max_seek_attempts ? std::max<std::int64_t>(0, from - back) : 0;
+        const std::int64_t target =
+            position == 0 ? start
+                          : start + libav::av_rescale_q(position + s.origin, AVRational{1, s.sample_rate},
+                                                        av_stream.time_base);
+        // A key point at or before the target; else whatever FFmpeg finds nearest.
+        if (libav::avformat_seek_file(format_context, av_stream.index, lowest, target, target, 0) < 0 &&
+            libav::avformat_seek_file(format_context, av_stream.index, lowest, target, highest, 0) < 0)
+            return false;
+        s.packet_pending = read_packet();
+        if (!s.packet_pending || position == 0)
+            break;
+        const std::int64_t timestamp = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
+        if (timestamp == AV_NOPTS_VALUE)
+            break;
+        const std::int64_t landed = position_of(timestamp) - s.origin;
+        if (landed <= from)
+            break;
+        back = 2 * back + (landed - from) + preroll;
+    }
     libav::avcodec_flush_buffers(s.codec_context);
-    libav::av_packet_unref(s.packet);
     s.out_pos = s.out_len = 0;
     s.draining = false;
     s.next_frame = from;

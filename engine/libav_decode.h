@@ -45,4 +45,5 @@ private:
     bool read_packet();
     bool decode_frame();
     bool take_frame();
+    std::int64_t position_of(std::int64_t timestamp) const;
 };
