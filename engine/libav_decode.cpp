@@ -49,7 +49,6 @@ namespace {
 constexpr double seek_preroll_seconds = 0.1;
 constexpr int max_seek_attempts = 4;
 
-// Demuxers that would open further files (playlists, references) get nothing.
 int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
 {
     return AVERROR(EPERM);
@@ -97,8 +96,12 @@ int open_input_file(AVFormatContext** context, const std::string& name)
         libav::avio_closep(&io);
         return AVERROR(ENOMEM);
     }
+    // The input is open already; what a container names (playlists, concatenation scripts,
+    // references) is never opened: nested contexts inherit the protocol lists, this one its
+    // own I/O callback.
     opened->pb = io;
     opened->protocol_whitelist = libav::av_strdup("file");
+    opened->protocol_blacklist = libav::av_strdup("file");
     opened->io_open = refuse_nested_open;
     // Probes from 2048 bytes up to 1 MiB, doubling, as FFmpeg's own input probing does.
     result = libav::avformat_open_input(&opened, url.c_str(), nullptr, nullptr);
