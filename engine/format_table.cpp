@@ -4,7 +4,8 @@
 
 namespace {
 
-// libsox 14.4.2 keeps its format table in a fixed array of 256 handlers plus the end marker.
+// libsox 14.4.2, built with plugin loading, keeps its format table in a fixed array of 256
+// handlers plus the end marker.
 constexpr std::size_t format_table_slots = 257;
 
 char appended_name[] = "cut";

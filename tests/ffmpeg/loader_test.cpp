@@ -78,11 +78,11 @@ TEST(LibavLoaderChild, CountsHoldersAndUnloadsAtTheLast)
     EXPECT_EQ(loaded_libraries(), "");
 }
 
-TEST(LibavLoaderChild, LibraryLackingAnEntryPointIsNotUsed)
+// Each acquire tries again, fails and leaves nothing loaded.
+void expect_refused(const std::string& log_line)
 {
-    SKIP_UNLESS_CHILD();
     const LogCapture log;
-    for (int attempt = 1; attempt <= 2; ++attempt) {  // each acquire tries again
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         try {
             LibavDLL::acquire();
             ADD_FAILURE() << "the stub library was accepted";
@@ -90,14 +90,27 @@ TEST(LibavLoaderChild, LibraryLackingAnEntryPointIsNotUsed)
             EXPECT_EQ(error.message(), L"Can't load decode/encode engine.");
         }
         EXPECT_EQ(loaded_libraries(), "");
-        EXPECT_EQ(count_of(log.text(), "Failed to load symbol \n"), static_cast<std::size_t>(attempt)) << log.text();
+        EXPECT_EQ(count_of(log.text(), log_line), attempt) << log.text();
     }
+}
+
+TEST(LibavLoaderChild, LibraryLackingAnEntryPointIsNotUsed)
+{
+    SKIP_UNLESS_CHILD();
+    expect_refused("Failed to load symbol \n");
+}
+
+TEST(LibavLoaderChild, LibraryOfAnotherVersionIsNotUsed)
+{
+    SKIP_UNLESS_CHILD();
+    expect_refused("FFmpeg library libavformat.so.59 has major version 58, expected 59.");
 }
 
 TEST(LibavLoaderTest, LoadsUnloadsAndRefusesIncompleteLibrariesInAChildProcess)
 {
     run_child("CountsHoldersAndUnloadsAtTheLast", {});
-    run_child("LibraryLackingAnEntryPointIsNotUsed", {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR});
+    run_child("LibraryLackingAnEntryPointIsNotUsed", {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/lacking"});
+    run_child("LibraryOfAnotherVersionIsNotUsed", {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/other_version"});
 }
 
 TEST(LibavLoaderTest, NoFfmpegLibraryIsLinked)

@@ -85,6 +85,23 @@ TEST(LibavReadTest, TruncatedFileIsPaddedToItsAnnouncedLengthAndEnds)
     EXPECT_EQ(peak(read.samples, 1, 0, read.samples.size() - 22050, 22050), 0);
 }
 
+TEST(LibavReadTest, UnknownLengthReadsWhatDecodesAndEnds)
+{
+    TempFolder folder;
+    // Written to a pipe, a Matroska file has no duration anywhere.
+    const auto file = folder / "streamed.mkv";
+    write_file(file, run_checked({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libvorbis", "-f",
+                                  "matroska", "-"}));
+    const SoxRead read = read_with_sox(file);
+    ASSERT_TRUE(read.opened);
+    EXPECT_EQ(read.signal.length, 0u);
+    const std::vector<std::int16_t> expected = ffmpeg_samples(file);
+    ASSERT_EQ(read.samples.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_LE(std::abs(expected[i] - read.samples[i]), 1) << i;
+}
+
 TEST(LibavReadTest, FilesWithoutUsableAudioFailCleanlyWithTheirLogLines)
 {
     TempFolder folder;

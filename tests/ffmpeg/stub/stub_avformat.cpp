@@ -1,8 +1,16 @@
-// Exports every libavformat entry point that the engine binds, as empty functions, except
-// avio_closep, which the renaming below moves out of the way.
+// Stands in for libavformat with empty functions for the entry points that the engine binds.
+// Built twice: lacking avio_closep, and complete but telling another major version.
 #include "engine/libav_entry_points.h"
 
+#ifdef STUB_OTHER_VERSION
+extern "C" __attribute__((visibility("default"))) unsigned avformat_version()
+{
+    return 58u << 16;
+}
+#define avformat_version avformat_version_defined_above
+#else
 #define avio_closep avio_closep_left_out
+#endif
 
 #define STUB_ENTRY_POINT(library, name) STUB_##library(name)
 #define STUB_avformat(name) \
