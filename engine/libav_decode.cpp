@@ -56,7 +56,8 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 
 void log_stream(const char* pattern, unsigned index, AVCodecID id)
 {
-    write_log(narrow_message(pattern, index, static_cast<int>(id), libav::avcodec_get_name(id)));
+    write_log(
+        narrow_message(pattern, std::to_string(index), std::to_string(id), libav::avcodec_get_name(id)));
 }
 
 // The stream's length in seconds from the stream or else the container; 0 when unknown.
@@ -178,8 +179,8 @@ bool LibavDecode::open_stream()
             continue;
         }
         if (parameters.sample_rate <= 0 || parameters.ch_layout.nb_channels <= 0) {
-            log_stream("Decoder: no sample rate or channel count, skipping. Index[{1}], Codec[{2} - {3}]",
-                       i, id);
+            log_stream("Decoder: no sample rate or channel count, skipping. Index[{1}], Codec[{2} - {3}]", i,
+                       id);
             continue;
         }
         auto record = new DecoderStream;
@@ -232,7 +233,8 @@ bool LibavDecode::take_frame()
     }
     if (frame.ch_layout.nb_channels != channels) {
         write_log(narrow_message("Decoder: frame of {1} channels in a stream of {2} dropped. Index[{3}]",
-                                 frame.ch_layout.nb_channels, channels, s.av_stream->index));
+                                 std::to_string(frame.ch_layout.nb_channels), std::to_string(channels),
+                                 std::to_string(s.av_stream->index)));
         return false;
     }
     const int count = frame.nb_samples;
@@ -250,8 +252,8 @@ bool LibavDecode::take_frame()
     const std::size_t samples = static_cast<std::size_t>(count - first) * channels;
     s.out.resize(samples);
     if (!frame_to_s16(frame, first, count - first, s.out.data())) {
-        write_log(narrow_message("Decoder: sample format {1} not supported. Index[{2}]", frame.format,
-                                 s.av_stream->index));
+        write_log(narrow_message("Decoder: sample format {1} not supported. Index[{2}]",
+                                 std::to_string(frame.format), std::to_string(s.av_stream->index)));
         return false;
     }
     s.out_pos = 0;
@@ -294,8 +296,7 @@ std::size_t LibavDecode::read(void* destination, std::size_t bytes)
         DecoderStream& s = *stream;
         if (s.out_pos < s.out_len) {
             const std::size_t n = std::min(s.out_len - s.out_pos, bytes - total);
-            std::memcpy(out + total, reinterpret_cast<const std::uint8_t*>(s.out.data()) + s.out_pos,
-                        n);
+            std::memcpy(out + total, reinterpret_cast<const std::uint8_t*>(s.out.data()) + s.out_pos, n);
             s.out_pos += n;
             total += n;
         } else if (!decode_frame()) {
@@ -319,9 +320,8 @@ bool LibavDecode::seek(std::int64_t frame)
     if (!s.origin_known)
         decode_frame();  // learns the origin; what it decodes is dropped below
     const AVStream& av_stream = *s.av_stream;
-    const std::int64_t preroll =
-        static_cast<std::int64_t>(seek_preroll_seconds * s.sample_rate) +
-        std::max(0, av_stream.codecpar->seek_preroll);
+    const std::int64_t preroll = static_cast<std::int64_t>(seek_preroll_seconds * s.sample_rate) +
+                                 std::max(0, av_stream.codecpar->seek_preroll);
     const std::int64_t from = std::max<std::int64_t>(0, frame - preroll);
     const std::int64_t start = av_stream.start_time == AV_NOPTS_VALUE ? 0 : av_stream.start_time;
     constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
@@ -330,7 +330,8 @@ bool LibavDecode::seek(std::int64_t frame)
     // to the start, until the first packet lies at or before the preroll's start.
     std::int64_t back = 0;
     for (int attempt = 0;; ++attempt) {
-        const std::int64_t position = attempt < max_seek_attempts ? std::max<std::int64_t>(0, from - back) : 0;
+        const std::int64_t position =
+            attempt < max_seek_attempts ? std::max<std::int64_t>(0, from - back) : 0;
         const std::int64_t target =
             position == 0 ? start
                           : start + libav::av_rescale_q(position + s.origin, AVRational{1, s.sample_rate},

@@ -53,8 +53,8 @@ bool resolve(void* library, const char* name, Function& function)
 
 bool resolve_all(const Handles& handles)
 {
-#define LIBAV_RESOLVE_ENTRY_POINT(library, name)               \
-    if (!resolve(handles.library, #name, libav::name))         \
+#define LIBAV_RESOLVE_ENTRY_POINT(library, name)                                                             \
+    if (!resolve(handles.library, #name, libav::name))                                                       \
         return false;
     LIBAV_ENTRY_POINTS(LIBAV_RESOLVE_ENTRY_POINT)
 #undef LIBAV_RESOLVE_ENTRY_POINT
@@ -67,7 +67,7 @@ bool same_major(const char* file, unsigned version, unsigned expected_major)
     if (AV_VERSION_MAJOR(version) == expected_major)
         return true;
     write_log(narrow_message("FFmpeg library {1} has major version {2}, expected {3}.", file,
-                             AV_VERSION_MAJOR(version), expected_major));
+                             std::to_string(AV_VERSION_MAJOR(version)), std::to_string(expected_major)));
     return false;
 }
 
@@ -119,9 +119,8 @@ bool LibavDLL::bind()
     Handles handles;
     const int flags = RTLD_NOW | RTLD_LOCAL;
     if (!(handles.avformat = dlopen(avformat_file, flags)) ||
-        !(handles.avcodec = dlopen(avcodec_file, flags)) ||
-        !(handles.avutil = dlopen(avutil_file, flags)) || !resolve_all(handles) ||
-        !versions_match()) {
+        !(handles.avcodec = dlopen(avcodec_file, flags)) || !(handles.avutil = dlopen(avutil_file, flags)) ||
+        !resolve_all(handles) || !versions_match()) {
         handles.close();
         return false;
     }

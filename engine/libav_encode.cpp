@@ -49,8 +49,7 @@ AVSampleFormat sample_format_for(const AVCodec& encoder)
 
 }  // namespace
 
-LibavEncode::LibavEncode(const std::wstring& file, int sample_rate, int channel_count,
-                         int encoder_quality)
+LibavEncode::LibavEncode(const std::wstring& file, int sample_rate, int channel_count, int encoder_quality)
     : path(file), rate(sample_rate), channels(channel_count), quality(encoder_quality)
 {
     LibavDLL::acquire();
@@ -72,7 +71,7 @@ bool LibavEncode::open()
         const std::string name = wide_to_narrow(path);
         if (rate <= 0 || channels <= 0) {
             write_log(narrow_message("Encoder: Invalid sample rate {1} or channel count {2} for file '{3}'.",
-                                     rate, channels, name));
+                                     std::to_string(rate), std::to_string(channels), name));
             close();
             return false;
         }
@@ -82,8 +81,8 @@ bool LibavEncode::open()
             close();
             return false;
         }
-        if (libav::avformat_alloc_output_context2(&format_context, output_format, nullptr,
-                                                  name.c_str()) < 0 ||
+        if (libav::avformat_alloc_output_context2(&format_context, output_format, nullptr, name.c_str()) <
+                0 ||
             !format_context) {
             write_log(narrow_to_wide("Encoder: Can't allocate output format context."));
             close();
@@ -107,12 +106,12 @@ bool LibavEncode::open()
             const std::string url = "file:" + name;
             AVDictionary* options = nullptr;
             libav::av_dict_set(&options, "protocol_whitelist", "file", 0);
-            const int opened = libav::avio_open2(&format_context->pb, url.c_str(), AVIO_FLAG_WRITE,
-                                                 nullptr, &options);
+            const int opened =
+                libav::avio_open2(&format_context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &options);
             libav::av_dict_free(&options);
             if (opened < 0) {
                 write_log(narrow_message("Encoder: Can't open output file '{1}' to write. Error code is {2}.",
-                                         name, opened));
+                                         name, std::to_string(opened)));
                 close();
                 return false;
             }
@@ -120,7 +119,7 @@ bool LibavEncode::open()
         const int written = libav::avformat_write_header(format_context, nullptr);
         if (written < 0) {
             write_log(narrow_message("Encoder: Can't write headers to output file '{1}'. Error code is {2}.",
-                                     name, written));
+                                     name, std::to_string(written)));
             close();
             return false;
         }
@@ -159,9 +158,8 @@ bool LibavEncode::open_codec(const std::string& name)
         write_log(narrow_message("Encoder: Can't open audio codec 0x{1}.", hex(id)));
         return false;
     }
-    frame_samples = codec_context->frame_size > 0
-                        ? codec_context->frame_size
-                        : std::max(1, any_size_frame_bytes / (2 * channels));
+    frame_samples = codec_context->frame_size > 0 ? codec_context->frame_size
+                                                  : std::max(1, any_size_frame_bytes / (2 * channels));
     stream->time_base = codec_context->time_base;
     if (libav::avcodec_parameters_from_context(stream->codecpar, codec_context) < 0) {
         write_log(narrow_message("Encoder: Can't set output parameters for output file '{1}'.", name));
@@ -243,10 +241,9 @@ bool LibavEncode::finish()
     const int left = static_cast<int>(queue.size() / static_cast<std::size_t>(channels));
     if (left > 0) {
         // Encoders that take only whole frames get the rest padded with silence.
-        const bool short_frame_allowed =
-            codec_context->frame_size <= 0 ||
-            (codec_context->codec->capabilities &
-             (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
+        const bool short_frame_allowed = codec_context->frame_size <= 0 ||
+                                         (codec_context->codec->capabilities &
+                                          (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE));
         const int count = short_frame_allowed ? left : frame_samples;
         queue.resize(static_cast<std::size_t>(count) * channels, 0);
         ok = encode(queue.data(), count, last_frame_failure);
@@ -256,7 +253,7 @@ bool LibavEncode::finish()
     const int trailer = libav::av_write_trailer(format_context);
     if (trailer < 0) {
         write_log(narrow_message("Encoder: Can't write trailer to output file '{1}'. Error code is {2}.",
-                                 wide_to_narrow(path), trailer));
+                                 wide_to_narrow(path), std::to_string(trailer)));
         ok = false;
     }
     ok = close() && ok;

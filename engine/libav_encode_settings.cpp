@@ -15,7 +15,8 @@ constexpr std::int64_t lowest_rate_per_channel = 32000;
 constexpr std::int64_t rate_per_channel_at_200 = 96000;
 
 // Layer II bit rates in kb/s: MPEG-1 (32, 44.1, 48 kHz) and MPEG-2 (16, 22.05, 24 kHz).
-constexpr std::int64_t mpeg1_layer2_rates[] = {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
+constexpr std::int64_t mpeg1_layer2_rates[] = {32,  48,  56,  64,  80,  96,  112,
+                                               128, 160, 192, 224, 256, 320, 384};
 constexpr std::int64_t mpeg2_layer2_rates[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 
 std::int64_t nearest(std::span<const std::int64_t> kilobits, std::int64_t bit_rate)

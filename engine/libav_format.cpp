@@ -114,9 +114,9 @@ int libav_startwrite(sox_format_t* file)
         if (!(rate >= 1.0 && rate < 2147483648.0) || channels == 0 || channels > INT32_MAX)
             return SOX_EOF;
         buffer = new SampleBuffer;
-        auto* encoder = new LibavEncode(narrow_to_wide(file->filename), static_cast<int>(rate),
-                                        static_cast<int>(channels),
-                                        quality_from_compression(file->encoding.compression));
+        auto* encoder =
+            new LibavEncode(narrow_to_wide(file->filename), static_cast<int>(rate),
+                            static_cast<int>(channels), quality_from_compression(file->encoding.compression));
         priv_of(file) = {buffer, nullptr, encoder};
         return SOX_SUCCESS;
     } catch (...) {
@@ -164,7 +164,7 @@ int libav_stopwrite(sox_format_t* file)
     return finished ? SOX_SUCCESS : SOX_EOF;
 }
 
-const char* const libav_names[] = {"ffmpeg", "mp4", "m4a", "m4b", "avi", "wmv",
+const char* const libav_names[] = {"ffmpeg", "mp4", "m4a", "m4b",  "avi",  "wmv",
                                    "mpg",    "mkv", "rm",  "rmvb", nullptr};
 
 // Signed 16-bit samples only.

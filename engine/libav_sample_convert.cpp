@@ -81,19 +81,32 @@ struct Layout {
 Layout layout_of(int format)
 {
     switch (static_cast<AVSampleFormat>(format)) {
-    case AV_SAMPLE_FMT_U8: return {1, false};
-    case AV_SAMPLE_FMT_S16: return {2, false};
-    case AV_SAMPLE_FMT_S32: return {4, false};
-    case AV_SAMPLE_FMT_FLT: return {4, false};
-    case AV_SAMPLE_FMT_DBL: return {8, false};
-    case AV_SAMPLE_FMT_S64: return {8, false};
-    case AV_SAMPLE_FMT_U8P: return {1, true};
-    case AV_SAMPLE_FMT_S16P: return {2, true};
-    case AV_SAMPLE_FMT_S32P: return {4, true};
-    case AV_SAMPLE_FMT_FLTP: return {4, true};
-    case AV_SAMPLE_FMT_DBLP: return {8, true};
-    case AV_SAMPLE_FMT_S64P: return {8, true};
-    default: return {};
+    case AV_SAMPLE_FMT_U8:
+        return {1, false};
+    case AV_SAMPLE_FMT_S16:
+        return {2, false};
+    case AV_SAMPLE_FMT_S32:
+        return {4, false};
+    case AV_SAMPLE_FMT_FLT:
+        return {4, false};
+    case AV_SAMPLE_FMT_DBL:
+        return {8, false};
+    case AV_SAMPLE_FMT_S64:
+        return {8, false};
+    case AV_SAMPLE_FMT_U8P:
+        return {1, true};
+    case AV_SAMPLE_FMT_S16P:
+        return {2, true};
+    case AV_SAMPLE_FMT_S32P:
+        return {4, true};
+    case AV_SAMPLE_FMT_FLTP:
+        return {4, true};
+    case AV_SAMPLE_FMT_DBLP:
+        return {8, true};
+    case AV_SAMPLE_FMT_S64P:
+        return {8, true};
+    default:
+        return {};
     }
 }
 

@@ -12,9 +12,9 @@ namespace {
 TEST(LibavSettingsTest, QualityComesFromTheCompressionWithinItsRange)
 {
     const std::pair<double, int> cases[] = {
-        {0.5, 10},  {100, 100}, {200.9, 200}, {1000, 500}, {-5, 10},
-        {HUGE_VAL, 10}, {-HUGE_VAL, 10}, {std::numeric_limits<double>::quiet_NaN(), 10},
-        {3e9, 10},  {-3e9, 10},
+        {0.5, 10}, {100, 100},     {200.9, 200},    {1000, 500},
+        {-5, 10},  {HUGE_VAL, 10}, {-HUGE_VAL, 10}, {std::numeric_limits<double>::quiet_NaN(), 10},
+        {3e9, 10}, {-3e9, 10},
     };
     for (const auto& [compression, quality] : cases)
         EXPECT_EQ(quality_from_compression(compression), quality) << compression;
@@ -61,7 +61,8 @@ TEST(LibavSettingsTest, SamplesBecome16BitAsSoxConvertsThem)
 
 TEST(SampleBufferTest, GrowsToTwiceOrWhatIsAskedAndZeroesWhatIsInUse)
 {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{100, 19200}, {19200, 19200}, {19201, 38400}, {100000, 100000}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {100, 19200}, {19200, 19200}, {19201, 38400}, {100000, 100000}};
     for (const auto& [asked, capacity] : cases) {
         SampleBuffer buffer;
         std::fill_n(buffer.data, buffer.capacity, 0xAB);

@@ -54,9 +54,11 @@ void make_with_ffmpeg(const std::vector<std::string>& arguments, const std::file
 
 void make_tone(const std::filesystem::path& out, const std::vector<std::string>& codecs, bool video)
 {
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3"};
+    std::vector<std::string> arguments = {"-f", "lavfi", "-i",
+                                          "sine=frequency=440:sample_rate=44100:duration=3"};
     if (video) {
-        const std::vector<std::string> picture = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=3"};
+        const std::vector<std::string> picture = {"-f", "lavfi", "-i",
+                                                  "testsrc=size=64x48:rate=25:duration=3"};
         arguments.insert(arguments.end(), picture.begin(), picture.end());
     }
     arguments.insert(arguments.end(), codecs.begin(), codecs.end());
@@ -110,7 +112,8 @@ std::vector<std::int16_t> read_samples(sox_format_t* file, std::size_t count)
     std::vector<sox_sample_t> buffer(4096);
     std::vector<std::int16_t> samples;
     while (samples.size() < count) {
-        const std::size_t got = sox_read(file, buffer.data(), std::min(buffer.size(), count - samples.size()));
+        const std::size_t got =
+            sox_read(file, buffer.data(), std::min(buffer.size(), count - samples.size()));
         if (got == 0)
             break;
         for (std::size_t i = 0; i < got; ++i)

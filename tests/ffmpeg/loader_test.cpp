@@ -48,7 +48,8 @@ std::size_t count_of(const std::string& text, const std::string& part)
 // one-time tables unreachable, which the leak checker would report.
 void run_child(const std::string& test, const std::vector<std::string>& environment)
 {
-    std::vector<std::string> argv = {"env", std::string(loader_child_variable) + "=1", "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> argv = {"env", std::string(loader_child_variable) + "=1",
+                                     "ASAN_OPTIONS=detect_leaks=0"};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.push_back(this_program());
     argv.push_back("--gtest_filter=LibavLoaderChild." + test);
@@ -57,8 +58,8 @@ void run_child(const std::string& test, const std::vector<std::string>& environm
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
 }
 
-#define SKIP_UNLESS_CHILD()                                   \
-    if (!loader_child())                                      \
+#define SKIP_UNLESS_CHILD()                                                                                  \
+    if (!loader_child())                                                                                     \
     GTEST_SKIP() << "runs in a child process of LibavLoaderTest"
 
 TEST(LibavLoaderChild, CountsHoldersAndUnloadsAtTheLast)
@@ -109,8 +110,10 @@ TEST(LibavLoaderChild, LibraryOfAnotherVersionIsNotUsed)
 TEST(LibavLoaderTest, LoadsUnloadsAndRefusesIncompleteLibrariesInAChildProcess)
 {
     run_child("CountsHoldersAndUnloadsAtTheLast", {});
-    run_child("LibraryLackingAnEntryPointIsNotUsed", {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/lacking"});
-    run_child("LibraryOfAnotherVersionIsNotUsed", {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/other_version"});
+    run_child("LibraryLackingAnEntryPointIsNotUsed",
+              {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/lacking"});
+    run_child("LibraryOfAnotherVersionIsNotUsed",
+              {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/other_version"});
 }
 
 TEST(LibavLoaderTest, NoFfmpegLibraryIsLinked)

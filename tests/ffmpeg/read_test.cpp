@@ -91,8 +91,8 @@ TEST(LibavReadTest, UnknownLengthReadsWhatDecodesAndEnds)
     // Written to a pipe, a Matroska file has no duration anywhere.
     const auto file = folder / "streamed.mkv";
     write_file(file, run_checked({"ffmpeg", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libvorbis", "-f",
-                                  "matroska", "-"}));
+                                  "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libvorbis",
+                                  "-f", "matroska", "-"}));
     const SoxRead read = read_with_sox(file);
     ASSERT_TRUE(read.opened);
     EXPECT_EQ(read.signal.length, 0u);
@@ -106,13 +106,14 @@ TEST(LibavReadTest, FilesWithoutUsableAudioFailCleanlyWithTheirLogLines)
 {
     TempFolder folder;
     const auto no_audio = folder / "silent-movie.mkv";
-    make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-c:v", "mpeg4"}, no_audio);
+    make_with_ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-c:v", "mpeg4"},
+                     no_audio);
 
     // Two audio tracks; the first one's codec is renamed to one that FFmpeg does not know.
     const auto unknown_first = folder / "unknown-first.mkv";
-    make_with_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-f", "lavfi", "-i",
-                      "sine=frequency=660:sample_rate=44100:duration=3", "-map", "0", "-map", "1", "-c:a:0",
-                      "flac", "-c:a:1", "libvorbis"},
+    make_with_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-f", "lavfi",
+                      "-i", "sine=frequency=660:sample_rate=44100:duration=3", "-map", "0", "-map", "1",
+                      "-c:a:0", "flac", "-c:a:1", "libvorbis"},
                      unknown_first);
     std::string bytes = read_file(unknown_first);
     const auto codec_name = bytes.find("A_FLAC");
@@ -137,7 +138,8 @@ TEST(LibavReadTest, FilesWithoutUsableAudioFailCleanlyWithTheirLogLines)
 
     const std::string text = log.text();
     EXPECT_NE(text.find("Decoder::OpenFile() failed for file " + random.string()), std::string::npos) << text;
-    EXPECT_NE(text.find("Decoder::FindDecoder() failed. Index[0], Codec[0 - none]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Decoder::FindDecoder() failed. Index[0], Codec[0 - none]"), std::string::npos)
+        << text;
 }
 
 }  // namespace

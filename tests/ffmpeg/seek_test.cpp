@@ -11,8 +11,8 @@ constexpr int rate = 44100;
 // 5 s of silence, then 5 s of a 440 Hz tone at half scale, mono.
 void make_silence_then_tone(const std::filesystem::path& out, const std::vector<std::string>& codecs)
 {
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i",
-                                          "aevalsrc=exprs=if(gte(t\\,5)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=10"};
+    std::vector<std::string> arguments = {
+        "-f", "lavfi", "-i", "aevalsrc=exprs=if(gte(t\\,5)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=10"};
     arguments.insert(arguments.end(), codecs.begin(), codecs.end());
     make_with_ffmpeg(arguments, out);
 }

@@ -54,7 +54,8 @@ bool write_with_sox(const std::filesystem::path& file, const std::vector<sox_sam
 int frequency(const std::vector<std::int16_t>& samples, int channels, int channel, int second)
 {
     int crossings = 0;
-    for (std::size_t i = static_cast<std::size_t>(second) * rate; i + 1 < static_cast<std::size_t>(second + 1) * rate; ++i)
+    for (std::size_t i = static_cast<std::size_t>(second) * rate;
+         i + 1 < static_cast<std::size_t>(second + 1) * rate; ++i)
         crossings += samples[i * channels + channel] < 0 && samples[(i + 1) * channels + channel] >= 0;
     return crossings;
 }
@@ -63,7 +64,8 @@ int frequency(const std::vector<std::int16_t>& samples, int channels, int channe
 double rms(const std::vector<std::int16_t>& samples, int channels, int channel, int second)
 {
     double sum = 0;
-    for (std::size_t i = static_cast<std::size_t>(second) * rate; i < static_cast<std::size_t>(second + 1) * rate; ++i)
+    for (std::size_t i = static_cast<std::size_t>(second) * rate;
+         i < static_cast<std::size_t>(second + 1) * rate; ++i)
         sum += std::pow(samples[i * channels + channel], 2);
     return std::sqrt(sum / rate);
 }
@@ -97,8 +99,8 @@ struct WriteCase {
 TEST(LibavWriteTest, ContainersGetTheirDefaultCodecAndReadBack)
 {
     const WriteCase cases[] = {
-        {"out.m4a", "aac"}, {"out.m4b", "aac"},      {"out.mp4", "aac"},  {"out.mkv", "vorbis"},
-        {"out.avi", "mp3"}, {"out.wmv", "wmav2"},    {"out.rm", "ac3"},   {"out.mpg", "mp2"},
+        {"out.m4a", "aac"}, {"out.m4b", "aac"},   {"out.mp4", "aac"}, {"out.mkv", "vorbis"},
+        {"out.avi", "mp3"}, {"out.wmv", "wmav2"}, {"out.rm", "ac3"},  {"out.mpg", "mp2"},
     };
     const std::vector<sox_sample_t> samples = two_tones();
     TempFolder folder;
@@ -131,9 +133,9 @@ TEST(LibavWriteTest, QualityDrivesTheAacBitRate)
     for (const double compression : {10.0, 200.0, 500.0}) {
         const auto file = folder / ("quality" + std::to_string(static_cast<int>(compression)) + ".m4a");
         ASSERT_TRUE(write_with_sox(file, samples, compression));
-        const std::string output = run_checked(
-            {"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=bit_rate", "-of",
-             "default=nw=1:nk=1", file.string()});
+        const std::string output =
+            run_checked({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                         "stream=bit_rate", "-of", "default=nw=1:nk=1", file.string()});
         bit_rates.push_back(std::strtod(output.c_str(), nullptr));
     }
     EXPECT_LT(bit_rates[0], bit_rates[1]);
@@ -149,12 +151,14 @@ TEST(LibavWriteTest, FailedOpensAndWritesAreReportedAndLeaveNoFile)
         const auto file = folder / name;
         EXPECT_FALSE(write_with_sox(file, {0, 0}));
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_NE(log.text().find("Encoder: Can't determine format description for file '" + file.string() + "'."),
-                  std::string::npos);
+        EXPECT_NE(
+            log.text().find("Encoder: Can't determine format description for file '" + file.string() + "'."),
+            std::string::npos);
     }
     const auto nowhere = folder / "missing" / "out.m4a";
     EXPECT_FALSE(write_with_sox(nowhere, {0, 0}));
-    EXPECT_NE(log.text().find("Encoder: Can't open output file '" + nowhere.string() + "' to write. Error code is -2."),
+    EXPECT_NE(log.text().find("Encoder: Can't open output file '" + nowhere.string() +
+                              "' to write. Error code is -2."),
               std::string::npos)
         << log.text();
 
@@ -162,7 +166,8 @@ TEST(LibavWriteTest, FailedOpensAndWritesAreReportedAndLeaveNoFile)
     const auto full = folder / "full.m4a";
     std::filesystem::create_symlink("/dev/full", full);
     EXPECT_FALSE(write_with_sox(full, two_tones()));
-    EXPECT_NE(log.text().find("Encoder: Can't write headers to output file '" + full.string() + "'. Error code is -28."),
+    EXPECT_NE(log.text().find("Encoder: Can't write headers to output file '" + full.string() +
+                              "'. Error code is -28."),
               std::string::npos);
     // Room for the header but not for the audio: the failure shows at the end at the latest.
     const auto limited = folder / "limited.m4a";
