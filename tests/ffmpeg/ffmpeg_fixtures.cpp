@@ -153,3 +153,13 @@ std::string LogCapture::text() const
 {
     return read_file(m_folder / "log.txt");
 }
+
+WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : m_old(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    std::filesystem::current_path(m_old);
+}

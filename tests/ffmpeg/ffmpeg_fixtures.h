@@ -51,6 +51,16 @@ std::vector<std::int16_t> read_samples(sox_format_t* file, std::size_t count);
 int peak(const std::vector<std::int16_t>& samples, int channels, int channel, std::size_t first,
          std::size_t frames);
 
+// While it exists, the process works in another folder.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+
+private:
+    std::filesystem::path m_old;
+};
+
 // The log file's text; the log is directed into a new file by LogCapture.
 class LogCapture {
 public:

@@ -102,6 +102,23 @@ TEST(LibavReadTest, UnknownLengthReadsWhatDecodesAndEnds)
         ASSERT_LE(std::abs(expected[i] - read.samples[i]), 1) << i;
 }
 
+TEST(LibavReadTest, NamesAreLocalFilesWhateverTheyLookLike)
+{
+    TempFolder folder;
+    make_tone(folder / "tone.m4a", {"-c:a", "aac"}, false);
+    const SoxRead original = read_with_sox(folder / "tone.m4a");
+    ASSERT_TRUE(original.opened);
+    const WorkingFolder working(folder.path());
+    // FFmpeg would take the first as its standard input, the others are just unusual.
+    for (const std::string name :
+         {"pipe:tone.m4a", "t\xc3\xb4ne \xe2\x99\xaa.m4a", "\xff\xfe.m4a", "a,b;c'd.m4a"}) {
+        std::filesystem::copy_file("tone.m4a", name);
+        const SoxRead read = read_with_sox(name);
+        EXPECT_TRUE(read.opened) << name;
+        EXPECT_EQ(read.samples, original.samples) << name;
+    }
+}
+
 TEST(LibavReadTest, FilesWithoutUsableAudioFailCleanlyWithTheirLogLines)
 {
     TempFolder folder;

@@ -143,6 +143,15 @@ TEST(LibavWriteTest, QualityDrivesTheAacBitRate)
     EXPECT_NEAR(bit_rates[1], 192000, 192000 * 0.15);
 }
 
+TEST(LibavWriteTest, OutputNamesAreLocalFiles)
+{
+    TempFolder folder;
+    const WorkingFolder working(folder.path());
+    // FFmpeg would take this name as its standard output.
+    ASSERT_TRUE(write_with_sox("pipe:out.m4a", two_tones()));
+    EXPECT_EQ(probe_audio(folder / "pipe:out.m4a").codec, "aac");
+}
+
 TEST(LibavWriteTest, FailedOpensAndWritesAreReportedAndLeaveNoFile)
 {
     TempFolder folder;
