@@ -37,6 +37,9 @@ TaskSession::~TaskSession()
 
 void TaskSession::stop()
 {
+    // Whatever the interrupted task reports on its way out (an interrupted read, say) does not
+    // replace the status text it had when it was stopped.
+    const std::wstring status = get_status_text();
     {
         const std::lock_guard lock(m_control_lock);
         m_stop = true;
@@ -48,11 +51,13 @@ void TaskSession::stop()
             m_source->interrupt();
     }
     m_thread.join_interrupting();
+    set_status_text(status);
 }
 
 void TaskSession::pause()
 {
     const std::lock_guard lock(m_sink_lock);
+    m_paused = true;
     if (m_sink)
         m_sink->enabled = false;
 }
@@ -60,6 +65,7 @@ void TaskSession::pause()
 void TaskSession::resume()
 {
     const std::lock_guard lock(m_sink_lock);
+    m_paused = false;
     if (m_sink)
         m_sink->enabled = true;
 }
@@ -139,13 +145,16 @@ void TaskSession::execute_task()
     std::unique_ptr<TemporaryOutput> temporary;
     if (task.mode == 0 && TemporaryOutput::suits(task.files.back()))
         temporary = std::make_unique<TemporaryOutput>(task.files.back().name);
+    // Opening the input may wait (a FIFO): not under the lock that stop() takes.
+    std::shared_ptr<BaseSource> source = make_source(task);
     {
         const std::lock_guard lock(m_source_lock);
-        m_source = make_source(task);
+        m_source = std::move(source);
     }
     {
         const std::lock_guard lock(m_sink_lock);
         m_sink = std::make_shared<FileSink>(task);
+        m_sink->enabled = !m_paused;  // a "pause" sent before the sink existed still holds
         if (temporary)
             m_sink->param.name = temporary->path();
     }

@@ -61,6 +61,7 @@ private:
     std::mutex m_source_lock;
     std::mutex m_sink_lock;
     FinishedCallback m_finished;
+    bool m_paused = false;
     double m_seconds_written = 0.0;
     double m_position = 0.0;
     double m_pending_seek = -1.0;

@@ -20,6 +20,9 @@ std::string engine_cli()
     return wide_to_narrow(program_folder()) + "/engine_cli";
 }
 
+// The tool runs under the leak checker in the test build: SoX's own Ogg leak is not ours.
+const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+
 // The fields of the last block that engine_cli printed.
 std::map<std::string, std::string> last_block(const std::string& output)
 {
@@ -38,11 +41,12 @@ double seconds_of(const std::filesystem::path& file)
     return std::stod(run_checked({"soxi", "-D", file.string()}));
 }
 
-double rms_of(const std::filesystem::path& file)
+// A figure of sox's "stat" report of the decoded file; -1 when it has none.
+double stat_of(const std::filesystem::path& file, const std::string& figure)
 {
     const ProcessResult stat = run_process({"sh", "-c", "sox \"$0\" -n stat 2>&1", file.string()});
-    const std::size_t at = stat.output.find("RMS     amplitude:");
-    return at == std::string::npos ? -1.0 : std::stod(stat.output.substr(at + 18));
+    const std::size_t at = stat.output.find(figure + ":");
+    return at == std::string::npos ? -1.0 : std::stod(stat.output.substr(at + figure.size() + 1));
 }
 
 class EngineCliTest : public ::testing::Test {
@@ -67,7 +71,8 @@ TEST_F(EngineCliTest, AnalysesEachSoxFormat)
         auto fields = last_block(result.output);
         EXPECT_EQ(fields["answer"], "0");
         EXPECT_EQ(fields["status"], "success");
-        EXPECT_EQ(fields["peaks"], "670") << name;
+        // SoX estimates an MP3's length from its size; the slices past the real end have no pair.
+        EXPECT_NEAR(std::stod(fields["peaks"]), 670, name.ends_with(".mp3") ? 10 : 0) << name;
         EXPECT_NEAR(std::stod(fields["duration"]), seconds_of(file), 0.001) << name;
         EXPECT_NEAR(std::stod(fields["peak_max"]), 0.5, 0.03) << name;
         EXPECT_NEAR(std::stod(fields["peak_min"]), -0.5, 0.03) << name;
@@ -83,13 +88,13 @@ TEST_F(EngineCliTest, EditsCutFadeAndVolume)
             {engine_cli(), "edit \"" + input.string() + "\" \"" + output.string() + "\" trim 1 2 fade q 0.5 2 0.5"});
         EXPECT_EQ(result.exit_code, 0) << result.output;
         EXPECT_EQ(last_block(result.output)["status"], "success");
-        EXPECT_NEAR(seconds_of(output), 2.0, 0.03) << name;  // within one encoder frame
+        EXPECT_NEAR(stat_of(output, "Length (seconds)"), 2.0, 1152 / 44100.0) << name;  // one encoder frame
     }
     const auto full = m_folder / "full.wav";
     const auto half = m_folder / "half.wav";
     run_checked({engine_cli(), "edit \"" + input.string() + "\" \"" + full.string() + "\""});
     run_checked({engine_cli(), "edit -v 0.5 \"" + input.string() + "\" \"" + half.string() + "\""});
-    EXPECT_NEAR(rms_of(half) / rms_of(full), 0.5, 0.01);
+    EXPECT_NEAR(stat_of(half, "RMS     amplitude") / stat_of(full, "RMS     amplitude"), 0.5, 0.01);
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with("vlcuttemp")) << entry.path();
 }

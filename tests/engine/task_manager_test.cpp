@@ -113,7 +113,7 @@ TEST_F(TaskManagerTest, EditProgressIsMeasuredAgainstTheFirstTrimsLength)
         double progress;
     };
     const Case cases[] = {
-        {L"trim 12.5 30", 1.0},
+        {L"trim 12.5 30", 27.5 / 30},  // the file ends 27.5 s in
         {L"trim 0:10 0:20", 1.0},
         {L"fade 1", 0.0},
         {L"trim 35 10", 0.5},        // the file ends 5 s in
@@ -174,6 +174,97 @@ TEST_F(TaskManagerTest, FailedTaskReportsAndReturnsToIdle)
     EXPECT_EQ(TaskManager::status_text(), L"invaild effect parameters");
     EXPECT_EQ(run(L"record " + quoted(output)), 0);
     EXPECT_EQ(TaskManager::status_text(), L"Device is not available");
+}
+
+}  // namespace
+
+namespace {
+
+// Playback goes to a FIFO read by the test: opening it waits for the reader, so the commands
+// sent before the reader starts are in place before the first step of the flow.
+class PlaybackControlTest : public TaskManagerTest {
+protected:
+    void SetUp() override
+    {
+        // 3 s of tone, then 2 s of digital silence.
+        const auto tone = m_folder / "tone.wav", silence = m_folder / "silence.wav";
+        run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.string(), "synth", "3", "sine",
+                     "440", "vol", "0.5"});
+        run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", silence.string(), "trim", "0", "2"});
+        run_checked({"sox", tone.string(), silence.string(), m_input.string()});
+        ASSERT_EQ(mkfifo(m_device.c_str(), 0600), 0);
+    }
+
+    // Reads everything played, as 16-bit stereo frames.
+    std::future<std::string> start_listening()
+    {
+        return std::async(std::launch::async, [this] { return read_file(m_device); });
+    }
+
+    void play() { ASSERT_EQ(m_engine.execute(L"play " + quoted(m_input)), 0); }
+
+    static bool silent(const std::string& bytes, std::size_t from_frame)
+    {
+        return bytes.find_first_not_of('\0', from_frame * 4) == std::string::npos;
+    }
+
+    std::filesystem::path m_input = m_folder / "in.wav";
+    std::filesystem::path m_device = m_folder / "device.raw";
+    ScopedEnv m_driver{"AUDIODRIVER", "raw"};
+    ScopedEnv m_device_env{"AUDIODEV", m_device.string()};
+};
+
+TEST_F(PlaybackControlTest, SleepHoldsTheFlowAdjustMovesTheInputWakeupGoesOn)
+{
+    play();
+    EXPECT_EQ(m_engine.execute(L"sleep"), 0);
+    EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
+    std::future<std::string> played = start_listening();
+    while (m_engine.current_play_position() != 3.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_engine.current_play_position(), 3.0) << "asleep after the seek";
+    EXPECT_EQ(m_engine.state(), TaskManager::playing);
+
+    EXPECT_EQ(m_engine.execute(L"wakeup"), 0);
+    wait_idle(m_engine);
+    const std::string bytes = played.get();
+    // The seek came before the first read: only the silent end from 3 s on was played.
+    EXPECT_EQ(bytes.size(), 2u * 44100 * 4);
+    EXPECT_TRUE(silent(bytes, 0));
+    EXPECT_DOUBLE_EQ(m_engine.current_play_position(), 5.0);
+}
+
+TEST_F(PlaybackControlTest, PauseDiscardsTheOutputAndResumeWritesAgain)
+{
+    play();
+    EXPECT_EQ(m_engine.execute(L"pause"), 0);
+    std::future<std::string> played = start_listening();
+    wait_idle(m_engine);
+    EXPECT_EQ(played.get().size(), 0u);
+    EXPECT_DOUBLE_EQ(m_engine.current_play_position(), 5.0) << "the input was read to its end";
+
+    play();
+    EXPECT_EQ(m_engine.execute(L"pause"), 0);
+    EXPECT_EQ(m_engine.execute(L"resume"), 0);
+    played = start_listening();
+    wait_idle(m_engine);
+    EXPECT_EQ(played.get().size(), 5u * 44100 * 4);
+}
+
+TEST_F(PlaybackControlTest, ResetDuringSleepEndsAtOnceAndANegativeAdjustCancels)
+{
+    play();
+    EXPECT_EQ(m_engine.execute(L"sleep"), 0);
+    EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
+    EXPECT_EQ(m_engine.execute(L"adjust -1"), 0);
+    std::future<std::string> played = start_listening();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_engine.current_play_position(), 0.0) << "asleep, and no seek";
+    EXPECT_EQ(m_engine.execute(L"reset"), 0);
+    EXPECT_EQ(m_engine.state(), TaskManager::idle);
+    EXPECT_TRUE(m_engine.last_task_stopped());
+    EXPECT_EQ(played.get().size(), 0u);
 }
 
 }  // namespace
