@@ -3,6 +3,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
+#include "support/frameless_hits.h"
 
 #include <functional>
 #include <optional>
@@ -54,8 +55,3 @@ private:
 using RecordingWindow = Recording<ui::Window>;
 using RecordingFrame = Recording<ui::Frame>;
 using RecordingDialog = Recording<ui::Dialog>;
-
-// Answers the hit test of a frameless frame with a caption strip and a border of the given
-// width, and its view's: transparent over the caption and the border, client elsewhere.
-ui::LRESULT frame_hit(const ui::Window& frame, ui::LPARAM point, int border, int caption);
-ui::LRESULT view_hit(const ui::Window& view, ui::LPARAM point, int border, int caption);
