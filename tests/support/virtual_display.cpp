@@ -4,7 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,28 +12,33 @@
 #include <cstdlib>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+// Starts the program with its output discarded; it is ended by SIGTERM when the test
+// process dies first, so a test killed on a time-out leaves no server behind.
 pid_t spawn(const std::vector<std::string>& argv, int keep_fd = -1)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (keep_fd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, keep_fd, 3);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (keep_fd == 3)
+        fcntl(3, F_SETFD, 0);
+    else if (keep_fd >= 0)
+        dup2(keep_fd, 3);
+    execvp(args[0], args.data());
+    _exit(127);
 }
 
 void stop(pid_t pid)
