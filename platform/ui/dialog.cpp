@@ -1,5 +1,6 @@
 #include "platform/ui/dialog.h"
 
+#include "platform/ui/app.h"
 #include "platform/ui/window_ref.h"
 
 #include <glib.h>
@@ -27,7 +28,9 @@ int Dialog::DoModal()
 {
     if (IsWindow())
         return -1;
-    Window* owner = m_owner && m_owner->IsWindow() ? &m_owner->GetTopLevel() : nullptr;
+    // Without an owner of its own, the application's main window owns the dialog.
+    Window* named = m_owner ? m_owner : App::Current() ? App::Current()->GetMainWindow() : nullptr;
+    Window* owner = named && named->IsWindow() ? &named->GetTopLevel() : nullptr;
     const Rect area = owner ? owner->GetWindowRect() : WorkAreaNear({0, 0, 1, 1});
     if (!CreateTopLevel(true, owner, centred({0, 0, default_width, default_height}, area))) {
         m_ended = false;

@@ -1,5 +1,6 @@
 #include "recording_windows.h"
 
+#include "platform/ui/app.h"
 #include "platform/ui/input.h"
 #include "platform/ui/thread_timer.h"
 #include "platform/ui/virtual_keys.h"
@@ -135,6 +136,23 @@ TEST_F(DialogTest, EscapeCloseAndCommandsGiveTheirResults)
         EXPECT_EQ(box.DoModal(), c.expected) << c.name;
         KillTimer(timer);
     }
+}
+
+TEST_F(DialogTest, ABoxWithoutOwnerIsOwnedByTheMainWindow)
+{
+    App app;
+    app.SetMainWindow(&frame);
+    bool owner_enabled_inside = true;
+    Box box(log, nullptr);
+    const unsigned timer = SetTimer(1, [&](unsigned self) {
+        KillTimer(self);
+        owner_enabled_inside = frame.IsWindowEnabled();
+        box.EndDialog(IDOK);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    KillTimer(timer);
+    EXPECT_FALSE(owner_enabled_inside);
+    EXPECT_TRUE(frame.IsWindowEnabled());
 }
 
 TEST_F(DialogTest, ABoxWhoseViewCannotBeCreatedAnswersMinusOne)

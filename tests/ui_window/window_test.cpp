@@ -102,6 +102,19 @@ TEST_F(FramelessWindowTest, PressAndDragOnTheCaptionMovesIt)
         << geometry_of(xid).x << "," << geometry_of(xid).y;
 }
 
+TEST_F(FramelessWindowTest, DoubleClickOnTheCaptionMaximisesAndRestores)
+{
+    Open(true);
+    const Rect work = frame->WorkArea();
+    xdotool({"mousemove", "899", "310"});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid) == expected(work) && frame->IsZoomed(); }));
+    pump_for(300);
+    xdotool({"mousemove", "899", "20"});
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid) == expected(centred_rect()) && !frame->IsZoomed(); }));
+}
+
 TEST_F(FramelessWindowTest, DragOnTheBottomBorderChangesOnlyTheHeightAndNeverBelowTheMinimum)
 {
     Open();
