@@ -162,13 +162,15 @@ ui::LRESULT TestFrame::WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARA
                                             : ui::Region::RoundRect({0, 0, r.width() + 1, r.height() + 1}, corner, corner);
         if (!GetWindowRgn() || !(*GetWindowRgn() == shape)) {
             SetWindowRgn(shape);
-            ++shape_changes;
         }
         return 0;
     }
     case ui::WM_SETFOCUS:
         view.SetFocus();
         return 0;
+    case ui::WM_SYSCOMMAND:
+        commands.push_back(wparam);
+        return DefWindowProc(message, wparam, lparam);
     default:
         return DefWindowProc(message, wparam, lparam);
     }

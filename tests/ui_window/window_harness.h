@@ -50,7 +50,7 @@ public:
     explicit TestFrame(bool wide = false) : m_wide(wide) {}
     bool Create(ui::Rect rect);
     PaintedView view;
-    int shape_changes = 0;
+    std::vector<ui::WPARAM> commands;   // WM_SYSCOMMAND as received
 
 protected:
     ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override;

@@ -64,6 +64,17 @@ protected:
         pump_for(200);
     }
 
+    // Presses the left button and waits until the frame has asked the window manager for the
+    // drag, and a little more for the window manager to take the pointer.
+    void press_and_wait_for(ui::WPARAM command)
+    {
+        frame->commands.clear();
+        xdotool({"mousedown", "1"});
+        EXPECT_TRUE(pump_until([&] { return !frame->commands.empty(); }));
+        EXPECT_EQ(frame->commands, std::vector<ui::WPARAM>{command});
+        pump_for(300);
+    }
+
     std::unique_ptr<TestFrame> frame;
     unsigned long xid = 0;
 };
@@ -91,8 +102,7 @@ TEST_F(FramelessWindowTest, PressAndDragOnTheCaptionMovesIt)
 {
     Open();
     xdotool({"mousemove", "899", "310"});
-    xdotool({"mousedown", "1"});
-    pump_for(200);
+    press_and_wait_for(ui::SC_MOVE);
     xdotool({"mousemove", "950", "340"});
     pump_for(100);
     xdotool({"mousemove", "999", "360"});
@@ -120,8 +130,7 @@ TEST_F(FramelessWindowTest, DragOnTheBottomBorderChangesOnlyTheHeightAndNeverBel
     Open();
     const auto drag = [&](int from_y, int to_y) {
         xdotool({"mousemove", "899", std::to_string(from_y)});
-        xdotool({"mousedown", "1"});
-        pump_for(200);
+        press_and_wait_for(ui::SC_SIZE + 6);
         xdotool({"mousemove", "899", std::to_string((from_y + to_y) / 2)});
         pump_for(100);
         xdotool({"mousemove", "899", std::to_string(to_y)});
@@ -223,7 +232,7 @@ TEST_F(FramelessWindowTest, AFileDraggedFromAnotherProgramArrivesAsItsPath)
     xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     xdotool({"mousedown", "1"});
     for (const auto& [to_x, to_y] : std::vector<std::pair<int, int>>{{x + 10, y + 10}, {x + 40, y + 30}, {500, 400}, {899, 490}, {900, 500}}) {
-        pump_for(150);
+        pump_for(250);
         xdotool({"mousemove", std::to_string(to_x), std::to_string(to_y)});
     }
     pump_for(300);
