@@ -5,6 +5,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/virtual_keys.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +239,27 @@ TEST(WindowInputTest, KeysFocusAndDisabledWindows)
     EXPECT_EQ(log[6].wparam, static_cast<WPARAM>(U'a'));
 }
 
+TEST(WindowTest, IconsComeFromImageBytes)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    std::vector<unsigned char> png;
+    cairo_surface_write_to_png_stream(
+        image,
+        [](void* out, const unsigned char* data, unsigned length) {
+            static_cast<std::vector<unsigned char>*>(out)->insert(static_cast<std::vector<unsigned char>*>(out)->end(), data,
+                                                                  data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &png);
+    cairo_surface_destroy(image);
+    Frame frame;
+    ASSERT_TRUE(frame.CreateFrame(L"", {0, 0, 100, 100}));
+    EXPECT_TRUE(frame.SetIcon(png));
+    png.resize(png.size() / 2);
+    EXPECT_FALSE(frame.SetIcon(png));
+    EXPECT_FALSE(frame.SetIcon({}));
+}
+
 TEST(WindowInputTest, VirtualKeysOfGdkKeys)
 {
     struct Case {
@@ -293,8 +315,17 @@ TEST(TopLevelTest, MaximiseFillsTheWorkAreaWithinTheLargestSizeAndRestoreBringsT
     }
     EXPECT_EQ(kinds, (std::vector<WPARAM>{SIZE_MAXIMIZED, SIZE_MINIMIZED, SIZE_MAXIMIZED, SIZE_RESTORED}));
 
+    // Closed while maximised, the window still tells its maximised place while it is destroyed.
+    frame.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    Rect at_destruction;
+    frame.handler = [&](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_DESTROY)
+            at_destruction = frame.GetWindowRect();
+        return std::nullopt;
+    };
     frame.SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     EXPECT_FALSE(frame.IsWindow());
+    EXPECT_EQ(at_destruction, (Rect{1920, 30, 2642, 1080}));
     SetHeadlessMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}});
 }
 

@@ -112,7 +112,7 @@ std::string pixel_of(const std::string& png, int x, int y)
 
 ui::LRESULT PaintedView::WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam)
 {
-    messages.push_back(message);
+    messages.push_back({message, wparam, lparam});
     switch (message) {
     case ui::WM_NCHITTEST:
         return view_hit(*this, lparam, border, caption_height);
@@ -134,6 +134,15 @@ ui::LRESULT PaintedView::WindowProc(unsigned message, ui::WPARAM wparam, ui::LPA
     default:
         return DefWindowProc(message, wparam, lparam);
     }
+}
+
+const PaintedView::Message* PaintedView::find(unsigned code, std::size_t from) const
+{
+    for (std::size_t i = from; i < messages.size(); ++i) {
+        if (messages[i].code == code)
+            return &messages[i];
+    }
+    return nullptr;
 }
 
 bool TestFrame::Create(ui::Rect rect)

@@ -36,8 +36,15 @@ constexpr int corner = 9;
 // the caption and the border; records dropped files.
 class PaintedView : public ui::Window {
 public:
+    struct Message {
+        unsigned code;
+        ui::WPARAM wparam;
+        ui::LPARAM lparam;
+    };
     std::vector<std::wstring> dropped;
-    std::vector<unsigned> messages;
+    std::vector<Message> messages;
+    // The first message of the code after the given position, if any.
+    const Message* find(unsigned code, std::size_t from = 0) const;
 
 protected:
     ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override;

@@ -6,6 +6,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/thread_timer.h"
+#include "platform/ui/virtual_keys.h"
 
 #include "engine/base/text_convert.h"
 
@@ -162,6 +163,36 @@ TEST_F(FramelessWindowTest, MaximiseFillsTheWorkAreaAndRestoreBringsBackSizeAndR
     const std::string png = screenshot(temp);
     EXPECT_EQ(pixel_of(png, 599, 290), background);
     EXPECT_EQ(pixel_of(png, 599 + 300, 290 + 300), body_blue);
+}
+
+TEST_F(FramelessWindowTest, TheViewGetsMouseWheelKeysAndFocusFromTheDisplay)
+{
+    Open();
+    PaintedView& view = frame->view;
+    view.messages.clear();
+    xdotool({"mousemove", "899", "490"});
+    xdotool({"click", "1"});
+    xdotool({"click", "5"});
+    xdotool({"type", "a"});
+    xdotool({"key", "Left"});
+    ASSERT_TRUE(pump_until([&] {
+        const auto* left = view.find(ui::WM_KEYDOWN);
+        return left && view.find(ui::WM_KEYDOWN, left - view.messages.data() + 1);
+    }));
+    EXPECT_TRUE(view.HasFocus());
+    const auto* down = view.find(ui::WM_LBUTTONDOWN);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(ui::PointFromParam(down->lparam), (ui::Point{300, 200}));
+    EXPECT_EQ(down->wparam & ui::MK_LBUTTON, ui::MK_LBUTTON);
+    EXPECT_TRUE(view.find(ui::WM_LBUTTONUP));
+    const auto* wheel = view.find(ui::WM_MOUSEWHEEL);
+    ASSERT_TRUE(wheel);
+    EXPECT_EQ(static_cast<std::int16_t>(wheel->wparam >> 16), -120);
+    const auto* key = view.find(ui::WM_KEYDOWN);
+    EXPECT_EQ(key->wparam, static_cast<ui::WPARAM>('A'));
+    ASSERT_TRUE(view.find(ui::WM_CHAR));
+    EXPECT_EQ(view.find(ui::WM_CHAR)->wparam, static_cast<ui::WPARAM>('a'));
+    EXPECT_EQ(view.find(ui::WM_KEYDOWN, key - view.messages.data() + 1)->wparam, ui::VK_LEFT);
 }
 
 // A box of 420 x 220 with one view over its client area.
