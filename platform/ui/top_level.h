@@ -17,8 +17,8 @@ class TopLevel : public Window {
 public:
     // Screen position and outer size.
     void SetWindowPos(Rect rect);
-    bool IsZoomed() const { return m_zoomed; }
-    bool IsIconic() const { return m_iconic; }
+    bool IsZoomed() const override { return m_zoomed; }
+    bool IsIconic() const override { return m_iconic; }
     // Work area of the monitor nearest the window.
     Rect WorkArea() const { return WorkAreaNear(GetWindowRect()); }
     // Asks WM_GETMINMAXINFO again and applies the tracking limits.

@@ -46,6 +46,9 @@ public:
 
     void ShowWindow(int command);
     bool IsWindowVisible() const { return m_visible; }
+    // Maximised or minimised; only top-level windows ever are.
+    virtual bool IsZoomed() const { return false; }
+    virtual bool IsIconic() const { return false; }
 
     Rect GetClientRect() const;   // (0, 0, width, height)
     Rect GetWindowRect() const;   // screen coordinates

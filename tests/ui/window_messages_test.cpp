@@ -161,7 +161,8 @@ TEST_F(FramelessFrameTest, DoubleClickOnTheCaptionTogglesMaximiseAndAMaximisedFr
     DeliverMouseUp(view, MouseButton::left, {300, 20}, 0);
     DeliverMouseDown(view, MouseButton::left, {301, 21}, MK_LBUTTON, 1200);
     EXPECT_EQ(frame_commands(), (std::vector<std::string>{"down 2", "command 61456", "double 2", "command 61488"}));
-    EXPECT_TRUE(frame.IsZoomed());
+    EXPECT_TRUE(view.GetParent()->IsZoomed());
+    EXPECT_FALSE(view.IsZoomed());
 
     log.clear();
     DeliverMouseDown(view, MouseButton::left, {300, 1079}, MK_LBUTTON, 5000);
