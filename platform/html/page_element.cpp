@@ -1,0 +1,146 @@
+#include "platform/html/page_element.h"
+
+#include <pango/pangocairo.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <document.h>
+
+#include "platform/html/graphics.h"
+#include "platform/html/page_container.h"
+#include "platform/html/view.h"
+
+namespace html {
+namespace {
+
+// "-background-nine-part: url(picture) top right bottom left" (insets in picture pixels).
+struct nine_part_style {
+    std::string url;
+    int insets[4] = {0, 0, 0, 0};
+};
+
+bool parse_nine_part(const char* text, nine_part_style& out) {
+    if (!text) return false;
+    std::string value = text;
+    size_t open = value.find("url(");
+    size_t close = open == std::string::npos ? open : value.find(')', open);
+    if (close == std::string::npos) return false;
+    out.url = value.substr(open + 4, close - open - 4);
+    while (!out.url.empty() && (out.url.front() == '"' || out.url.front() == '\'' || out.url.front() == ' '))
+        out.url.erase(0, 1);
+    while (!out.url.empty() && (out.url.back() == '"' || out.url.back() == '\'' || out.url.back() == ' '))
+        out.url.pop_back();
+    const char* cursor = value.c_str() + close + 1;
+    for (int& inset : out.insets) {
+        char* stop = nullptr;
+        inset = static_cast<int>(std::strtol(cursor, &stop, 10));
+        if (stop == cursor) return false;
+        cursor = stop;
+        while (*cursor && (*cursor < '0' || *cursor > '9') && *cursor != '-') ++cursor;
+    }
+    return !out.url.empty();
+}
+
+}  // namespace
+
+page_element* as_page_element(const std::shared_ptr<litehtml::element>& node) {
+    return dynamic_cast<page_element*>(node.get());
+}
+
+bool page_element::is_body() const { return m_tag == "body"; }
+
+html::view* page_element::owner_view() const {
+    auto doc = get_document();
+    return doc ? &static_cast<page_container*>(doc->container())->owner() : nullptr;
+}
+
+bool page_element::hidden_as_popup() const {
+    if (!popup_shown) return false;
+    html::view* owner = owner_view();
+    return owner && !owner->painting_popups();
+}
+
+void page_element::draw_background(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
+    html_tag::draw_background(hdc, x, y, clip);
+    nine_part_style nine;
+    if (!parse_nine_part(get_style_property("-background-nine-part", false, nullptr), nine)) return;
+    html::view* owner = owner_view();
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!owner || !cr) return;
+    auto picture = owner->container().picture(nine.url);
+    if (!picture) return;
+    rect border_box{x + m_pos.x - m_padding.left - m_borders.left, y + m_pos.y - m_padding.top - m_borders.top,
+                    m_pos.width + m_padding.width() + m_borders.width(),
+                    m_pos.height + m_padding.height() + m_borders.height()};
+    picture->draw_nine_part(cr, border_box, nine.insets[0], nine.insets[1], nine.insets[2], nine.insets[3]);
+}
+
+void page_element::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
+    if (hidden_as_popup()) return;
+    html_tag::draw(hdc, x, y, clip);
+    m_children_drawn = false;
+    auto* cr = reinterpret_cast<cairo_t*>(hdc);
+    if (!cr) return;
+    const int left = x + m_pos.x, top = y + m_pos.y;
+    if (handler && (handler->subscriptions() & handle_draw)) {
+        draw_params params{cr, left, top, m_pos.width, m_pos.height};
+        auto keep = handler;
+        cairo_save(cr);
+        m_children_drawn = keep->on_draw(html::element(shared_from_this()), params);
+        cairo_restore(cr);
+        if (m_children_drawn) return;
+    }
+    m_children_drawn = draw_ellipsis_text(cr, left, top);
+}
+
+bool page_element::draw_ellipsis_text(cairo_t* cr, int left, int top) {
+    const char* overflow = get_style_property("text-overflow", false, nullptr);
+    if (!overflow || std::strcmp(overflow, "ellipsis") != 0) return false;
+    for (const auto& child : m_children)
+        if (as_page_element(child)) return false;  // only plain text is drawn this way
+    litehtml::tstring text;
+    get_text(text);
+    html::element self(shared_from_this());
+    text_style style = element_text_style(self);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* description = pango_font_description_from_string(style.font.c_str());
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    if (style.letter_spacing != 0) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(int(style.letter_spacing * PANGO_SCALE)));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    pango_layout_set_text(layout, text.c_str(), -1);
+    pango_layout_set_width(layout, m_pos.width * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    int text_height = 0;
+    pango_layout_get_pixel_size(layout, nullptr, &text_height);
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, m_pos.width, m_pos.height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, style.foreground.red, style.foreground.green, style.foreground.blue,
+                          style.foreground.alpha);
+    cairo_move_to(cr, left, top + (m_pos.height - text_height) / 2);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+    return true;
+}
+
+void page_element::draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                                 litehtml::draw_flag flag, int zindex) {
+    if (hidden_as_popup() || m_children_drawn) return;
+    html_tag::draw_children(hdc, x, y, clip, flag, zindex);
+}
+
+void page_element::draw_stacking_context(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                                         bool with_positioned) {
+    if (hidden_as_popup()) return;
+    html_tag::draw_stacking_context(hdc, x, y, clip, with_positioned);
+}
+
+}  // namespace html
