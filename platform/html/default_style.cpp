@@ -36,7 +36,7 @@ a[href] { color: #0000ee; text-decoration: underline; cursor: pointer; behavior:
 
 button { display: inline-block; behavior: button; padding: 2px 6px; border: 1px solid #a0a0a0;
          background-color: #efefef; text-align: center; }
-input { display: inline-block; behavior: edit; }
+input { display: inline-block; }
 input[type="button"], input[type="submit"] { behavior: button; border: 1px solid #a0a0a0; background-color: #efefef; }
 input[type="checkbox"] { behavior: checkbox; width: 13px; height: 13px; }
 input[type="radio"] { behavior: radio; width: 13px; height: 13px; }
@@ -53,7 +53,7 @@ progress { display: inline-block; behavior: progress; width: 100px; height: 12px
 popup, menu { background-color: white; border: 1px solid #a0a0a0; }
 menu { margin: 0; padding: 0; }
 menu li { padding: 2px 8px; }
-menu li:hover { background-color: #3875d7; color: white; }
+menu li:hover, select li:hover { background-color: #3875d7; color: white; }
 )css";
 
 }  // namespace html

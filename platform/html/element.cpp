@@ -4,6 +4,8 @@
 #include <html_tag.h>
 #include <document.h>
 
+#include <algorithm>
+
 #include "engine/base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/events.h"
@@ -179,7 +181,29 @@ std::optional<rect> element::location(box which, relative_to origin) const {
     if (!owner || !m_node) return std::nullopt;
     owner->update_layout();
     if (hidden(m_node)) return std::nullopt;
-    const litehtml::position& own = m_node->get_position();
+    litehtml::position own = m_node->get_position();
+    litehtml::margins frame = m_node->get_paddings();
+    litehtml::margins borders = m_node->get_borders();
+    frame.left += borders.left;
+    frame.right += borders.right;
+    frame.top += borders.top;
+    frame.bottom += borders.bottom;
+    if (m_node->get_display() == litehtml::display_inline) {
+        // An inline element's place is the union of its line boxes (border boxes).
+        litehtml::position::vector boxes;
+        m_node->get_inline_boxes(boxes);
+        if (!boxes.empty()) {
+            int left = boxes[0].left(), top = boxes[0].top(), right = boxes[0].right(), bottom = boxes[0].bottom();
+            for (const auto& b : boxes) {
+                left = std::min(left, b.left());
+                top = std::min(top, b.top());
+                right = std::max(right, b.right());
+                bottom = std::max(bottom, b.bottom());
+            }
+            own = litehtml::position(left + frame.left, top + frame.top, right - left - frame.width(),
+                                     bottom - top - frame.height());
+        }
+    }
     int x = own.x, y = own.y;
     auto cur = m_node;
     while (cur->get_element_position() != litehtml::element_position_fixed && cur->parent()) {
@@ -189,10 +213,10 @@ std::optional<rect> element::location(box which, relative_to origin) const {
     }
     rect found{x, y, own.width, own.height};
     if (which == box::border) {
-        found.left -= m_node->padding_left() + m_node->border_left();
-        found.top -= m_node->padding_top() + m_node->border_top();
-        found.width += m_node->padding_left() + m_node->border_left() + m_node->padding_right() + m_node->border_right();
-        found.height += m_node->padding_top() + m_node->border_top() + m_node->padding_bottom() + m_node->border_bottom();
+        found.left -= frame.left;
+        found.top -= frame.top;
+        found.width += frame.width();
+        found.height += frame.height();
     }
     if (origin == relative_to::root) {
         auto top = root().m_node;

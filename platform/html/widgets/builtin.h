@@ -8,8 +8,8 @@
 
 namespace html {
 
-// A new widget for the name ("button", "checkbox", "radio", "hyperlink", "dropdown-select",
-// "popup-selector", "popup-menu", "decimal", "progress", "select", "slider", "edit"), or null.
+// A new widget for the name ("button", "hyperlink", "checkbox", "radio", "dropdown-select", "select",
+// "popup-menu", "popup-selector", "decimal", "progress", "slider"), or null.
 std::shared_ptr<event_handler> make_builtin_widget(const std::string& name);
 
 }  // namespace html
