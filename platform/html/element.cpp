@@ -162,18 +162,11 @@ unsigned element::state() const {
 }
 
 void element::set_state(unsigned to_set, unsigned to_clear) const {
-    auto* tag = as_page_element(m_node);
-    if (!tag) return;
-    unsigned changed = (tag->state & ~to_clear) | to_set;
-    if (changed == tag->state) return;
-    static const std::pair<unsigned, const char*> names[] = {
-        {state_hover, "hover"},     {state_active, "active"},     {state_focus, "focus"},
-        {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
-    for (const auto& [bit, name] : names)
-        if ((changed ^ tag->state) & bit) m_node->set_pseudo_class(name, (changed & bit) != 0);
-    tag->state = changed;
-    restyle(m_node);
-    if (auto* owner = owner_view()) owner->request_layout();
+    if (auto* owner = owner_view()) {
+        if ((to_set & state_focus) && owner->focus() != *this) owner->set_focus(*this);
+        if ((to_clear & state_focus) && owner->focus() == *this) owner->set_focus({});
+    }
+    change_state(*this, to_set & ~unsigned(state_focus), to_clear & ~unsigned(state_focus));
 }
 
 std::optional<rect> element::location(box which, relative_to origin) const {

@@ -7,6 +7,7 @@
 
 #include <document.h>
 
+#include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
 #include "platform/html/page_container.h"
 #include "platform/html/view.h"
@@ -43,6 +44,21 @@ bool parse_nine_part(const char* text, nine_part_style& out) {
 }
 
 }  // namespace
+
+void change_state(const element& el, unsigned to_set, unsigned to_clear) {
+    auto* tag = as_page_element(el.node());
+    if (!tag) return;
+    unsigned changed = (tag->state & ~to_clear) | to_set;
+    if (changed == tag->state) return;
+    static const std::pair<unsigned, const char*> names[] = {
+        {state_hover, "hover"},     {state_active, "active"},     {state_focus, "focus"},
+        {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
+    for (const auto& [bit, name] : names)
+        if ((changed ^ tag->state) & bit) tag->set_pseudo_class(name, (changed & bit) != 0);
+    tag->state = changed;
+    restyle(el.node());
+    if (html::view* owner = tag->owner_view()) owner->request_layout();
+}
 
 page_element* as_page_element(const std::shared_ptr<litehtml::element>& node) {
     return dynamic_cast<page_element*>(node.get());

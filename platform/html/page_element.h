@@ -31,13 +31,18 @@ public:
     bool popup_shown = false;
     void remove_attribute(const std::string& name) { m_attrs.erase(name); }
 
-private:
     html::view* owner_view() const;
+
+private:
     bool hidden_as_popup() const;
     bool draw_ellipsis_text(cairo_t* cr, int left, int top);
 
     bool m_children_drawn = false;
 };
+
+// Sets and clears state bits and the pseudo-classes that show them, then re-styles the
+// element. The focus state is the view's to give: element::set_state goes through it.
+void change_state(const element& el, unsigned to_set, unsigned to_clear);
 
 // The layer's element class of a litehtml element, or null for the few tags litehtml keeps.
 page_element* as_page_element(const std::shared_ptr<litehtml::element>& node);

@@ -329,12 +329,12 @@ void view::set_focus(const element& target, bool by_mouse) {
     element old = m_focus;
     m_focus = target;
     if (old) {
-        old.set_state(0, state_focus);
+        change_state(old, 0, state_focus);
         focus_params lost{false, false, old, target, by_mouse};
         deliver_focus(old, lost);
     }
     if (target) {
-        target.set_state(state_focus, 0);
+        change_state(target, state_focus, 0);
         focus_params got{true, false, target, old, by_mouse};
         deliver_focus(target, got);
     }
@@ -399,7 +399,7 @@ void view::show_popup(const element& popup, int x, int y, const element& owner) 
     auto* tag = as_page_element(popup.node());
     if (!tag) return;
     auto found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
-    if (found == m_popups.end()) m_popups.push_back({popup, owner, x, y});
+    if (found == m_popups.end()) m_popups.push_back({popup, owner});
     tag->popup_shown = true;
     const element& target = popup;
     target.set_style_attribute("position", L"fixed");
@@ -436,6 +436,7 @@ element view::popup_owner(const element& popup) const {
 
 void view::attach_behaviors(const element& subtree) {
     auto* tag = as_page_element(subtree.node());
+    if (tag && subtree.attribute("disabled")) change_state(subtree, state_disabled, 0);
     if (tag && !tag->handler) {
         if (const char* name = subtree.node()->get_style_property("behavior", false, nullptr)) {
             std::shared_ptr<event_handler> handler = m_behavior ? m_behavior(subtree, name) : nullptr;

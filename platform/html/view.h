@@ -107,7 +107,6 @@ private:
     struct shown_popup {
         element popup;
         element owner;
-        int x = 0, y = 0;
     };
 
     void unload();
@@ -117,7 +116,6 @@ private:
     std::vector<element> route_to(const element& target) const;
     void update_hover(const element& target, int x, int y);
     void dismiss_popups_outside(const element& target);
-    void place_popup(shown_popup& shown);
     void end_of_input();
     void set_state_chain(const element& from, unsigned state, bool on);
 

@@ -140,6 +140,10 @@ TEST(PageEvents, FocusMovesByClickAndByTabSkippingTabindexMinusOne) {
                                                "got c other=a", "lost c other=a", "got a other=c", "lost a other=c",
                                                "got c other=a"};
     EXPECT_EQ(t->log, expected);
+    // Setting the focus state moves the focus too.
+    t->p.by_id("b").set_state(html::state_focus, 0);
+    EXPECT_EQ(t->p.view.focus(), t->p.by_id("b"));
+    EXPECT_FALSE(t->p.by_id("c").has_state(html::state_focus));
 }
 
 TEST(PageEvents, PostedEventsRunAfterTheCurrentHandler) {

@@ -21,7 +21,7 @@ void type_text(page& p, const std::wstring& text) {
 
 TEST(Widgets, ButtonClicksOnReleaseInsideOnly) {
     page p("<style>body { margin: 0 } #b, #d { display: block; width: 40px; height: 20px; behavior: button }"
-           "</style><body><div id=b>go</div><div id=d>x</div></body>");
+           "</style><body><div id=b>go</div><div id=d disabled>x</div></body>");
     p.click("b");
     ASSERT_EQ(codes(p), (std::vector<unsigned>{html::button_press, html::button_click}));
     EXPECT_EQ(p.events->events[1].target_id, L"b");
@@ -34,7 +34,7 @@ TEST(Widgets, ButtonClicksOnReleaseInsideOnly) {
     EXPECT_FALSE(p.by_id("b").has_state(html::state_active));
 
     p.events->events.clear();
-    p.by_id("d").set_state(html::state_disabled, 0);
+    EXPECT_TRUE(p.by_id("d").has_state(html::state_disabled));  // from its attribute
     p.click("d");
     EXPECT_TRUE(p.events->events.empty());
 }
