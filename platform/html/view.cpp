@@ -237,10 +237,7 @@ bool view::deliver_mouse(const std::vector<element>& chain, mouse_params& params
 void view::dismiss_popups_outside(const element& target) {
     auto popups = m_popups;
     for (auto it = popups.rbegin(); it != popups.rend(); ++it)
-        if (!it->popup.is_ancestor_of(target) && !(it->owner && it->owner.is_ancestor_of(target))) {
-            hide_popup(it->popup);
-            it->popup.send_event(popup_dismissed, 0, it->owner);
-        }
+        if (!it->popup.is_ancestor_of(target) && !(it->owner && it->owner.is_ancestor_of(target))) hide_popup(it->popup);
 }
 
 bool view::mouse(mouse_event type, int x, int y, unsigned buttons, int wheel_delta) {
@@ -399,7 +396,8 @@ void view::show_popup(const element& popup, int x, int y, const element& owner) 
     auto* tag = as_page_element(popup.node());
     if (!tag) return;
     auto found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
-    if (found == m_popups.end()) m_popups.push_back({popup, owner});
+    const bool newly_shown = found == m_popups.end();
+    if (newly_shown) m_popups.push_back({popup, owner});
     tag->popup_shown = true;
     const element& target = popup;
     target.set_style_attribute("position", L"fixed");
@@ -408,6 +406,7 @@ void view::show_popup(const element& popup, int x, int y, const element& owner) 
     target.set_style_attribute("top", std::to_wstring(y) + L"px");
     if (owner) owner.set_state(state_owns_popup, 0);
     request_layout();
+    if (newly_shown) popup.send_event(popup_ready, 0, owner ? owner : popup);
 }
 
 void view::hide_popup(const element& popup) {
@@ -422,6 +421,7 @@ void view::hide_popup(const element& popup) {
     if (m_capture && popup.is_ancestor_of(m_capture)) m_capture = element();
     if (m_hover && popup.is_ancestor_of(m_hover)) m_hover = element();
     request_layout();
+    popup.send_event(popup_dismissed, 0, owner ? owner : popup);
 }
 
 bool view::popup_shown(const element& popup) const {
@@ -480,5 +480,5 @@ const litehtml::css& view::master_styles() { return m_context->master_css(); }
 }  // namespace html
 
 // Fontconfig keeps its caches for the life of the process; sanitizer builds should not
-// report them as leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// report them as leaks. Weak, so that another layer may bring its own list.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -18,6 +18,7 @@ TEST(PageMemory, RepeatedLoadsDoNotGrow) {
         p.click("b4");
         p.click("help");
         p.pixel(10, 60);
+        p.events->events.clear();  // the test's own record is not the layer's memory
     };
     for (int i = 0; i < 10; ++i) load_and_use();
     const size_t before = allocated_bytes();

@@ -7,9 +7,11 @@ using html_test::recorded_event;
 
 namespace {
 
+// Codes of the events that reached the window level, popup shown and hidden events left out.
 std::vector<unsigned> codes(const page& p) {
     std::vector<unsigned> found;
-    for (const auto& e : p.events->events) found.push_back(e.code);
+    for (const auto& e : p.events->events)
+        if (e.code != html::popup_ready && e.code != html::popup_dismissed) found.push_back(e.code);
     return found;
 }
 
@@ -107,8 +109,11 @@ TEST(Widgets, PopupMenuItemClickNamesTheItemAndClosesTheMenu) {
     EXPECT_EQ(menu.location(html::box::border, html::relative_to::view)->bottom(), p.border_box("h").top);
     p.click("Li1");
     EXPECT_FALSE(menu.is_popup_shown());
-    ASSERT_EQ(p.events->events.size(), 1u);
-    const recorded_event& e = p.events->events[0];
+    ASSERT_EQ(p.events->events.size(), 3u);
+    EXPECT_EQ(p.events->events[0].code, html::popup_ready);
+    EXPECT_EQ(p.events->events[1].code, html::popup_dismissed);
+    EXPECT_EQ(p.events->events[1].target_id, L"options_menu");
+    const recorded_event& e = p.events->events[2];
     EXPECT_EQ(e.code, html::menu_item_click);
     EXPECT_EQ(e.target_id, L"Li1");
     EXPECT_EQ(e.source_id, L"h");
