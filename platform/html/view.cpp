@@ -80,8 +80,11 @@ view::view(int width, int height)
 view::~view() { unload(); }
 
 void view::unload() {
-    if (m_document) detach_behaviors(root());
+    // Popups go without their hidden events: nothing of the old page runs any more.
+    for (const auto& shown : m_popups)
+        if (auto* tag = as_page_element(shown.popup.node())) tag->popup_shown = false;
     m_popups.clear();
+    if (m_document) detach_behaviors(root());
     m_posted.clear();
     m_hover = m_pressed = m_focus = m_capture = element();
     m_document.reset();
@@ -172,7 +175,8 @@ std::vector<element> view::route_to(const element& target) const {
     for (element cur = target; cur;) {
         chain.push_back(cur);
         element owner = popup_owner(cur);
-        cur = owner && !owner.is_ancestor_of(cur) ? owner : cur.parent();
+        // A shown popup's events go on to its owner, unless the owner lies inside it.
+        cur = owner && !owner.is_ancestor_of(cur) && !cur.is_ancestor_of(owner) ? owner : cur.parent();
     }
     std::reverse(chain.begin(), chain.end());
     return chain;
