@@ -233,3 +233,35 @@ TEST(Widgets, PopupIsDrawnAboveThePageAndNotClippedByItsParent) {
     EXPECT_EQ(p.pixel(110, 35), 0x0000FFu);
     EXPECT_EQ(p.by_id("tip").location(html::box::border, html::relative_to::view), std::nullopt);
 }
+
+TEST(Widgets, AnswerTheKeyboardWhenFocused) {
+    page p("<style>body { margin: 0 } #b { display: block; height: 20px; behavior: button }</style><body>"
+           "<div id=b>b</div><input type=checkbox id=c><select id=s><option>a</option><option>b</option></select>"
+           "</body>");
+    struct step { const char* id; int key; unsigned code; };
+    const step steps[] = {
+        {"b", html::vk::space, html::button_click},
+        {"b", html::vk::enter, html::button_click},
+        {"c", html::vk::space, html::button_state_changed},
+        {"s", html::vk::down, html::select_selection_changed},
+    };
+    for (const auto& s : steps) {
+        p.events->events.clear();
+        p.by_id(s.id).set_state(html::state_focus, 0);
+        p.key(s.key);
+        auto found = codes(p);
+        EXPECT_NE(std::find(found.begin(), found.end(), s.code), found.end()) << s.id << " " << s.key;
+    }
+    EXPECT_EQ(p.by_id("c").get_value(), html::value::from_bool(true));
+    EXPECT_EQ(p.by_id("s").get_value(), html::value::from_string(L"b"));
+}
+
+TEST(Widgets, CursorComesFromTheStyleOrTheHandler) {
+    page p("<style>body { margin: 0 } div { height: 20px } #h { cursor: pointer } #m { cursor: move }</style>"
+           "<body><div id=h></div><div id=m></div><div id=n></div></body>");
+    const std::pair<int, int> cases[] = {{10, html::cursor_hand}, {30, html::cursor_move}, {50, html::cursor_arrow}};
+    for (const auto& [y, cursor] : cases) {
+        p.view.mouse(html::mouse_event::move, 5, y);
+        EXPECT_EQ(p.view.cursor(), cursor) << y;
+    }
+}
