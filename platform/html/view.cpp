@@ -136,6 +136,20 @@ void view::update_layout() {
     if (!m_document || !m_needs_layout) return;
     m_needs_layout = false;
     m_document->render(m_width);
+    // litehtml gives a fixed element without a width the width of its parent; a popup
+    // without one gets the width of its content instead.
+    bool refit = false;
+    for (auto& shown : m_popups) {
+        if (!shown.fit_content || shown.fitted) continue;
+        const auto& node = shown.popup.node();
+        int content_width = node->render(0, 0, m_width) - node->content_margins_width();
+        shown.popup.set_style_attribute("width", std::to_wstring(std::max(content_width, 0)) + L"px");
+        shown.fitted = refit = true;
+    }
+    if (refit) {
+        m_needs_layout = false;
+        m_document->render(m_width);
+    }
 }
 
 void view::paint(cairo_t* cr) {
@@ -401,11 +415,11 @@ void view::show_popup(const element& popup, int x, int y, const element& owner) 
     if (!tag) return;
     auto found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
     const bool newly_shown = found == m_popups.end();
-    if (newly_shown) m_popups.push_back({popup, owner});
+    if (newly_shown) m_popups.push_back({popup, owner, popup.node()->get_css_width().is_predefined()});
     tag->popup_shown = true;
     const element& target = popup;
     target.set_style_attribute("position", L"fixed");
-    target.set_style_attribute("display", L"block");
+    target.set_style_attribute("display", L"inline-block");
     target.set_style_attribute("left", std::to_wstring(x) + L"px");
     target.set_style_attribute("top", std::to_wstring(y) + L"px");
     if (owner) owner.set_state(state_owns_popup, 0);
@@ -417,10 +431,12 @@ void view::hide_popup(const element& popup) {
     auto found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
     if (found == m_popups.end()) return;
     element owner = found->owner;
+    const bool fitted = found->fitted;
     m_popups.erase(found);
     if (auto* tag = as_page_element(popup.node())) tag->popup_shown = false;
     const element& target = popup;
     for (const char* name : {"position", "display", "left", "top"}) target.set_style_attribute(name, L"");
+    if (fitted) target.set_style_attribute("width", L"");
     if (owner) owner.set_state(0, state_owns_popup);
     if (m_capture && popup.is_ancestor_of(m_capture)) m_capture = element();
     if (m_hover && popup.is_ancestor_of(m_hover)) m_hover = element();

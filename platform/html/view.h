@@ -107,6 +107,8 @@ private:
     struct shown_popup {
         element popup;
         element owner;
+        bool fit_content = false;  // no width of its own: the layer sizes it to its content
+        bool fitted = false;
     };
 
     void unload();

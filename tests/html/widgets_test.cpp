@@ -106,7 +106,9 @@ TEST(Widgets, PopupMenuItemClickNamesTheItemAndClosesTheMenu) {
     p.click("h");
     html::element menu = p.by_id("options_menu");
     ASSERT_TRUE(menu.is_popup_shown());
-    EXPECT_EQ(menu.location(html::box::border, html::relative_to::view)->bottom(), p.border_box("h").top);
+    html::rect shown = *menu.location(html::box::border, html::relative_to::view);
+    EXPECT_EQ(shown.bottom(), p.border_box("h").top);
+    EXPECT_GT(shown.width, 60);  // as wide as "Open log file", not as the 30-pixel button
     p.click("Li1");
     EXPECT_FALSE(menu.is_popup_shown());
     ASSERT_EQ(p.events->events.size(), 3u);
