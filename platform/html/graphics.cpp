@@ -224,6 +224,24 @@ void draw_text(cairo_t* cr, const text_style& style, const std::wstring& text, d
     g_object_unref(layout);
 }
 
+void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box) {
+    PangoLayout* layout = make_layout(cr, style, text);
+    pango_layout_set_width(layout, box.width * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    int height = 0;
+    pango_layout_get_pixel_size(layout, nullptr, &height);
+    cairo_save(cr);
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, style.foreground.red, style.foreground.green, style.foreground.blue,
+                          style.foreground.alpha);
+    cairo_move_to(cr, box.left, box.top + (box.height - height) / 2);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+
 bool canvas::prepare(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     if (!m_picture || m_picture->width() != width || m_picture->height() != height) {

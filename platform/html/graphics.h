@@ -73,6 +73,8 @@ text_style element_text_style(const element& el);
 // Size in pixels of the text as `style` draws it.
 std::pair<int, int> measure_text(cairo_t* cr, const text_style& style, const std::wstring& text);
 void draw_text(cairo_t* cr, const text_style& style, const std::wstring& text, double x, double y);
+// One line of text in the box, centred vertically and cut with an ellipsis when too wide.
+void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box);
 
 // An off-screen picture of an element's size that is redrawn only when marked dirty.
 class canvas {

@@ -1,12 +1,11 @@
 #include "platform/html/page_element.h"
 
-#include <pango/pangocairo.h>
-
 #include <cstdlib>
 #include <cstring>
 
 #include <document.h>
 
+#include "engine/base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
 #include "platform/html/page_container.h"
@@ -117,33 +116,8 @@ bool page_element::draw_ellipsis_text(cairo_t* cr, int left, int top) {
         if (as_page_element(child)) return false;  // only plain text is drawn this way
     litehtml::tstring text;
     get_text(text);
-    html::element self(shared_from_this());
-    text_style style = element_text_style(self);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoFontDescription* description = pango_font_description_from_string(style.font.c_str());
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    if (style.letter_spacing != 0) {
-        PangoAttrList* attributes = pango_attr_list_new();
-        pango_attr_list_insert(attributes, pango_attr_letter_spacing_new(int(style.letter_spacing * PANGO_SCALE)));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-    }
-    pango_layout_set_text(layout, text.c_str(), -1);
-    pango_layout_set_width(layout, m_pos.width * PANGO_SCALE);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    int text_height = 0;
-    pango_layout_get_pixel_size(layout, nullptr, &text_height);
-    cairo_save(cr);
-    cairo_rectangle(cr, left, top, m_pos.width, m_pos.height);
-    cairo_clip(cr);
-    cairo_set_source_rgba(cr, style.foreground.red, style.foreground.green, style.foreground.blue,
-                          style.foreground.alpha);
-    cairo_move_to(cr, left, top + (m_pos.height - text_height) / 2);
-    pango_cairo_show_layout(cr, layout);
-    cairo_restore(cr);
-    g_object_unref(layout);
+    draw_text_ellipsized(cr, element_text_style(html::element(shared_from_this())), narrow_to_wide(text),
+                         {left, top, m_pos.width, m_pos.height});
     return true;
 }
 
