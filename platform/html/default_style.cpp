@@ -40,6 +40,9 @@ input { display: inline-block; }
 input[type="button"], input[type="submit"] { behavior: button; border: 1px solid #a0a0a0; background-color: #efefef; }
 input[type="checkbox"] { behavior: checkbox; width: 13px; height: 13px; }
 input[type="radio"] { behavior: radio; width: 13px; height: 13px; }
+widget[type="checkbox"] { behavior: checkbox; }
+widget[type="radio"] { behavior: radio; }
+widget[type="hslider"] { behavior: slider; height: 16px; }
 input[type="decimal"], input[type="number"] { behavior: decimal; width: 60px; height: 1.4em;
          border: 1px solid #a0a0a0; background-color: white; padding: 0 2px; }
 input[type="hslider"], input[type="range"] { behavior: slider; width: 120px; height: 16px; }

@@ -270,7 +270,7 @@ void element::release_capture(const element& any_of_the_page) {
 }
 
 void element::show_popup_at(int x, int y, const element& owner_element) const {
-    if (auto* owner = owner_view()) owner->show_popup(*this, x, y, owner_element);
+    if (auto* owner = owner_view()) owner->show_popup(*this, x, y, owner_element ? owner_element : parent());
 }
 
 void element::hide_popup() const {

@@ -101,7 +101,8 @@ public:
     static void release_capture(const element& any_of_the_page);
 
     // Shows this element as a popup whose top left lies at the view point (x, y), drawn
-    // above the page; `owner` gets the owns-popup state while it is shown.
+    // above the page; `owner` (by default the parent) gets the owns-popup state while it is
+    // shown, and the popup's events go on to it.
     void show_popup_at(int x, int y, const element& owner = {}) const;
     void hide_popup() const;
     bool is_popup_shown() const;

@@ -226,6 +226,7 @@ TEST(Widgets, PopupIsDrawnAboveThePageAndNotClippedByItsParent) {
            "<body><div id=box><popup id=tip></popup></div><div style='height: 100px; background: blue'></div></body>",
            200, 150);
     p.by_id("tip").show_popup_at(20, 10);
+    EXPECT_TRUE(p.by_id("box").has_state(html::state_owns_popup));
     EXPECT_EQ(p.pixel(30, 15), 0xFF0000u);  // inside the clipping parent
     EXPECT_EQ(p.pixel(55, 35), 0xFF0000u);  // outside it, above the next block
     EXPECT_EQ(p.view.element_at(55, 35), p.by_id("tip"));
