@@ -79,6 +79,13 @@ TEST(PageTree, FindsElementsAndReplacesTheirContent) {
     EXPECT_EQ(p.border_box("first").height, 17);
     EXPECT_EQ(p.by_id("list").inner_text(), L"ab & c");
 
+    // The message box's form: a byte-order mark, then lines joined by line breaks.
+    p.by_id("x").set_inner_html("line one");
+    const int one_line = p.border_box("x").height;
+    p.by_id("x").set_inner_html("\xEF\xBB\xBFline one<br />line <i>two</i>");
+    EXPECT_EQ(p.by_id("x").inner_text(), L"line oneline two");
+    EXPECT_EQ(p.border_box("x").height, 2 * one_line);
+
     p.by_id("x").set_inner_text(L"<b>not markup</b>");
     EXPECT_EQ(p.by_id("x").inner_text(), L"<b>not markup</b>");
     EXPECT_TRUE(p.by_id("x").children().empty());
