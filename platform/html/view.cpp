@@ -100,7 +100,8 @@ void view::request_paint() {
 }
 
 void view::update_layout() {
-    if (!m_document || !m_needs_layout) return;
+    // Never while painting: the boxes being drawn must stay where they are.
+    if (!m_document || !m_needs_layout || m_painting) return;
     m_needs_layout = false;
     m_document->render(m_width);
     // litehtml gives a fixed element without a width the width of its parent; a popup
@@ -126,6 +127,7 @@ void view::paint(cairo_t* cr) {
     auto hdc = reinterpret_cast<litehtml::uint_ptr>(cr);
     litehtml::position clip(0, 0, m_width, m_height);
     cairo_save(cr);
+    m_painting = true;
     m_container->begin_paint(cr);
     m_document->draw(hdc, 0, 0, &clip);
     m_painting_popups = true;
@@ -135,6 +137,7 @@ void view::paint(cairo_t* cr) {
     }
     m_painting_popups = false;
     m_container->end_paint();
+    m_painting = false;
     cairo_restore(cr);
 }
 

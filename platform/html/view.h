@@ -134,6 +134,7 @@ private:
     std::function<void()> m_post_scheduler;
     bool m_needs_layout = false;
     bool m_needs_paint = true;
+    bool m_painting = false;
     bool m_painting_popups = false;
     int m_input_depth = 0;
     int m_cursor = cursor_arrow;
