@@ -126,19 +126,27 @@ void view::paint(cairo_t* cr) {
     if (!m_document) return;
     auto hdc = reinterpret_cast<litehtml::uint_ptr>(cr);
     litehtml::position clip(0, 0, m_width, m_height);
-    cairo_save(cr);
-    m_painting = true;
-    m_container->begin_paint(cr);
+    // Ends the painting state also when a handler's drawing throws.
+    struct painting_scope {
+        view& owner;
+        cairo_t* cr;
+        painting_scope(view& v, cairo_t* context) : owner(v), cr(context) {
+            cairo_save(cr);
+            owner.m_painting = true;
+            owner.m_container->begin_paint(cr);
+        }
+        ~painting_scope() {
+            owner.m_container->end_paint();
+            owner.m_painting = owner.m_painting_popups = false;
+            cairo_restore(cr);
+        }
+    } scope(*this, cr);
     m_document->draw(hdc, 0, 0, &clip);
     m_painting_popups = true;
     for (const auto& shown : m_popups) {
         shown.popup.node()->draw(hdc, 0, 0, &clip);
         shown.popup.node()->draw_stacking_context(hdc, 0, 0, &clip, true);
     }
-    m_painting_popups = false;
-    m_container->end_paint();
-    m_painting = false;
-    cairo_restore(cr);
 }
 
 element view::element_at(int x, int y) {

@@ -118,7 +118,16 @@ private:
     std::vector<element> route_to(const element& target) const;
     void update_hover(const element& target, int x, int y);
     void dismiss_popups_outside(const element& target);
-    void end_of_input();
+    // Counts the input being handled; the outermost one runs the posted events at its end.
+    class input_scope {
+    public:
+        explicit input_scope(view& owner);
+        ~input_scope() noexcept(false);  // a posted event's handler may throw
+
+    private:
+        view& m_owner;
+        int m_exceptions;
+    };
     void set_state_chain(const element& from, unsigned state, bool on);
 
     int m_width, m_height;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 
 #include "platform/html/page_element.h"
 
@@ -119,7 +120,7 @@ bool view::deliver_mouse(const std::vector<element>& chain, mouse_params& params
 
 bool view::mouse(mouse_event type, int x, int y, unsigned buttons, int wheel_delta) {
     if (!m_document) return false;
-    ++m_input_depth;
+    input_scope scope(*this);
     element hit = element_at(x, y);
     for (element cur = hit; cur; cur = cur.parent())
         if (cur.has_state(state_disabled)) hit = cur.parent();
@@ -148,7 +149,6 @@ bool view::mouse(mouse_event type, int x, int y, unsigned buttons, int wheel_del
         m_pressed = element();
     }
     m_cursor = params.cursor >= 0 ? params.cursor : cursor_of(hit);
-    end_of_input();
     return handled;
 }
 
@@ -167,7 +167,7 @@ bool view::deliver_key(const std::vector<element>& chain, key_params& params) {
 
 bool view::key(key_event type, int code, unsigned modifiers) {
     if (!m_document) return false;
-    ++m_input_depth;
+    input_scope scope(*this);
     key_params params;
     params.type = type;
     params.target = m_focus ? m_focus : root();
@@ -179,7 +179,6 @@ bool view::key(key_event type, int code, unsigned modifiers) {
         hide_popup(m_popups.back().popup);
         handled = true;
     }
-    end_of_input();
     return handled;
 }
 
@@ -199,7 +198,7 @@ bool view::deliver_focus(const element& target, focus_params& params) {
 
 void view::set_focus(const element& target, bool by_mouse) {
     if (target == m_focus) return;
-    ++m_input_depth;
+    input_scope scope(*this);
     element old = m_focus;
     m_focus = target;
     if (old) {
@@ -212,7 +211,6 @@ void view::set_focus(const element& target, bool by_mouse) {
         focus_params got{true, false, target, old, by_mouse};
         deliver_focus(target, got);
     }
-    end_of_input();
 }
 
 bool view::move_focus(bool forward) {
@@ -230,7 +228,7 @@ bool view::move_focus(bool forward) {
 }
 
 bool view::dispatch_behavior_event(behavior_params& params) {
-    ++m_input_depth;
+    input_scope scope(*this);
     bool handled = false;
     auto chain = route_to(params.target);
     for (auto it = chain.rbegin(); it != chain.rend() && !handled; ++it)
@@ -238,7 +236,6 @@ bool view::dispatch_behavior_event(behavior_params& params) {
             handled = handler->on_event(*it, params);
     if (!handled && m_window_handler && (m_window_handler->subscriptions() & handle_behavior_event))
         handled = m_window_handler->on_event(params.source, params);
-    end_of_input();
     return handled;
 }
 
@@ -254,19 +251,27 @@ void view::post(behavior_params params) {
     if (m_input_depth == 0 && m_post_scheduler) m_post_scheduler();
 }
 
-void view::end_of_input() {
-    if (--m_input_depth == 0) run_posted();
+view::input_scope::input_scope(view& owner) : m_owner(owner), m_exceptions(std::uncaught_exceptions()) {
+    ++m_owner.m_input_depth;
+}
+
+view::input_scope::~input_scope() noexcept(false) {
+    // Posted events run when the outermost input ends, but not while an exception unwinds.
+    if (--m_owner.m_input_depth == 0 && std::uncaught_exceptions() == m_exceptions) m_owner.run_posted();
 }
 
 void view::run_posted() {
     if (m_input_depth > 0) return;
-    ++m_input_depth;
+    ++m_input_depth;  // the events posted meanwhile join this loop
+    struct leave {
+        int& depth;
+        ~leave() { --depth; }
+    } on_exit{m_input_depth};
     while (!m_posted.empty()) {
         behavior_params params = m_posted.front();
         m_posted.pop_front();
         dispatch_behavior_event(params);
     }
-    --m_input_depth;
 }
 
 }  // namespace html
