@@ -205,3 +205,32 @@ TEST(PageEvents, BehaviorDrawsItsContentThroughACanvas) {
     EXPECT_EQ(p.pixel(12, 12), 0xFFFFFFu);  // padding: outside the content box
     EXPECT_EQ(made->redraws, 1);            // the second paint reused the canvas
 }
+
+namespace {
+
+class thrower : public html::event_handler {
+public:
+    thrower() : event_handler(html::handle_behavior_event) {}
+    bool on_event(const html::element& self, html::behavior_params& params) override {
+        if (params.code == 90) {
+            self.post_event(92);
+            throw std::runtime_error("handler failed");
+        }
+        seen.push_back(params.code);
+        return true;
+    }
+    std::vector<unsigned> seen;
+};
+
+}  // namespace
+
+TEST(PageEvents, AHandlerThatThrowsLeavesTheViewWorking) {
+    auto made = std::make_shared<thrower>();
+    page p("<body></body>");
+    p.view.set_behavior_handler([&](const html::element&, const std::string&) { return made; });
+    ASSERT_TRUE(p.view.load("<body><div id=a style='behavior: t'>x</div></body>"));
+    EXPECT_THROW(p.by_id("a").send_event(90), std::runtime_error);
+    EXPECT_TRUE(made->seen.empty());  // the event posted before the throw waits
+    EXPECT_TRUE(p.by_id("a").send_event(91));
+    EXPECT_EQ(made->seen, (std::vector<unsigned>{91, 92}));
+}
