@@ -96,7 +96,7 @@ struct behavior_params {
 };
 
 struct draw_params {
-    cairo_t* cr = nullptr;   // clipped to nothing; origin at the view's top left
+    cairo_t* cr = nullptr;   // the view's context, origin at the view's top left
     int left = 0, top = 0, width = 0, height = 0;  // the element's content box in view coordinates
 };
 
