@@ -1,0 +1,119 @@
+#include "platform/shell/folders.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class WrecklingProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_data);
+        fs::create_directories(m_bin);
+        write_file(m_dump, "dump");
+        write_file(m_data / "log.txt", "log");
+        write_file(m_bin / "xdg-email",
+                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.part\"\n"
+                   "mv \"$(dirname \"$0\")/arguments.part\" \"$(dirname \"$0\")/arguments\"\n");
+        fs::permissions(m_bin / "xdg-email", fs::perms::owner_all);
+        setenv("XDG_DATA_HOME", (m_temp / "data home #1").c_str(), 1);
+        setenv("PATH", (m_bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("LSAN_OPTIONS", "suppressions=" WRECKLING_LEAK_SUPPRESSIONS, 1);
+        // No session bus: nothing may start one behind the test's back.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
+    }
+
+    // Polls until the condition holds; false when it never did within a generous limit.
+    template <class Condition>
+    static bool eventually(Condition condition)
+    {
+        for (int tries = 0; tries < 3000; ++tries) {
+            if (condition())
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+    static std::string window_named(const std::string& title)
+    {
+        std::istringstream found(run_process({"xdotool", "search", "--name", "^" + title + "$"}).output);
+        std::string first;
+        std::getline(found, first);
+        return first;
+    }
+
+    TempFolder m_temp;
+    const fs::path m_data = m_temp / "data home #1" / "Rud";
+    const fs::path m_bin = m_temp / "bin";
+    const fs::path m_dump = m_data / "crash 1#.dmp";
+    const std::string m_wreckling = fs::path(program_folder()).string() + "/Wreckling";
+};
+
+TEST_F(WrecklingProgramTest, CommandLinesWithoutAnAcceptedDumpEndSilentlyWithoutADisplay)
+{
+    unsetenv("DISPLAY");
+    write_file(m_temp / "elsewhere.dmp", "dump");
+    write_file(m_data / "report.txt", "text");
+    fs::create_symlink(m_dump, m_data / "link.dmp");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exit_code;
+    } cases[] = {
+        {"no argument", {}, 0},
+        {"outside the data folder", {(m_temp / "elsewhere.dmp").string()}, 0},
+        {"a link", {(m_data / "link.dmp").string()}, 0},
+        {"not a dump", {(m_data / "report.txt").string()}, 0},
+        {"two arguments", {m_dump.string(), m_dump.string()}, 0},
+        // The accepted dump goes on to the display, which is missing here.
+        {"the dump", {m_dump.string()}, 1},
+    };
+    for (const auto& item : cases) {
+        std::vector<std::string> command = {m_wreckling};
+        command.insert(command.end(), item.arguments.begin(), item.arguments.end());
+        EXPECT_EQ(run_process(command).exit_code, item.exit_code) << item.name;
+    }
+}
+
+TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
+{
+    XSession session;
+    ASSERT_FALSE(session.display().empty());
+    const pid_t reporter = start_process({m_wreckling, m_dump.string()});
+    ASSERT_GT(reporter, 0);
+    std::string window;
+    ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
+    run_checked({"xdotool", "windowactivate", "--sync", window});
+    // For a look at the texts and the three buttons.
+    run_checked({"import", "-window", "root", "wreckling_dialog.png"});
+    EXPECT_GT(fs::file_size("wreckling_dialog.png"), 0u);
+
+    run_checked({"xdotool", "key", "Return"});
+    ASSERT_TRUE(eventually([&] { return fs::exists(m_bin / "arguments"); }));
+    EXPECT_EQ(read_file(m_bin / "arguments"),
+              "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
+                  "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n");
+    int status = 0;
+    EXPECT_EQ(waitpid(reporter, &status, WNOHANG), 0) << "the dialog closed after Send";
+    EXPECT_EQ(window_named("Veltrano Crash Reporter"), window);
+
+    run_checked({"xdotool", "key", "Escape"});
+    EXPECT_EQ(wait_for_process(reporter), 0);
+}
+
+}  // namespace
