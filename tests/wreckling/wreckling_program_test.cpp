@@ -1,7 +1,9 @@
+#include "child_process.h"
+#include "x_session.h"
+
 #include "platform/shell/folders.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
-#include "x_session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -94,8 +97,12 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 {
     XSession session;
     ASSERT_FALSE(session.display().empty());
-    const pid_t reporter = start_process({m_wreckling, m_dump.string()});
+    pid_t reporter = start_process({m_wreckling, m_dump.string()});
     ASSERT_GT(reporter, 0);
+    const auto stop_on_failure = std::unique_ptr<pid_t, void (*)(pid_t*)>(&reporter, [](pid_t* pid) {
+        if (*pid > 0)
+            stop_process(*pid);
+    });
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
     run_checked({"xdotool", "windowactivate", "--sync", window});
@@ -114,6 +121,7 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 
     run_checked({"xdotool", "key", "Escape"});
     EXPECT_EQ(wait_for_process(reporter), 0);
+    reporter = -1;
 }
 
 }  // namespace

@@ -5,13 +5,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
-
-// Starts the program (looked up on PATH) without waiting; standard input from /dev/null.
-pid_t start_process(const std::vector<std::string>& argv);
-
-// Waits for the process and returns its exit status, or 128 + the signal that ended it.
-int wait_for_process(pid_t pid);
 
 class XSession {
 public:
