@@ -27,9 +27,12 @@ protected:
         fs::create_directories(m_bin);
         write_file(m_dump, "dump");
         write_file(m_data / "log.txt", "log");
+        // The mail program records each call, then waits for the exit code the test releases
+        // (or for the test's folder to go).
         write_file(m_bin / "xdg-email",
-                   "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.part\"\n"
-                   "mv \"$(dirname \"$0\")/arguments.part\" \"$(dirname \"$0\")/arguments\"\n");
+                   "#!/bin/sh\nd=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" >> \"$d/calls\"\n"
+                   "while [ -d \"$d\" ] && [ ! -s \"$d/release\" ]; do sleep 0.05; done\n"
+                   "exit $(cat \"$d/release\")\n");
         fs::permissions(m_bin / "xdg-email", fs::perms::owner_all);
         setenv("XDG_DATA_HOME", (m_temp / "data home #1").c_str(), 1);
         setenv("PATH", (m_bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
@@ -103,6 +106,10 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
         if (*pid > 0)
             stop_process(*pid);
     });
+    const std::string one_call = "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
+                                 "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n";
+    const auto calls = [&] { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); };
+
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
     run_checked({"xdotool", "windowactivate", "--sync", window});
@@ -110,18 +117,31 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     run_checked({"import", "-window", "root", "wreckling_dialog.png"});
     EXPECT_GT(fs::file_size("wreckling_dialog.png"), 0u);
 
+    // Enter sends; a second Enter while the mail program runs finds Send disabled.
     run_checked({"xdotool", "key", "Return"});
-    ASSERT_TRUE(eventually([&] { return fs::exists(m_bin / "arguments"); }));
-    EXPECT_EQ(read_file(m_bin / "arguments"),
-              "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
-                  "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n");
+    ASSERT_TRUE(eventually([&] { return calls() == one_call; }));
+    run_checked({"xdotool", "key", "Return"});
     int status = 0;
     EXPECT_EQ(waitpid(reporter, &status, WNOHANG), 0) << "the dialog closed after Send";
     EXPECT_EQ(window_named("Veltrano Crash Reporter"), window);
 
+    // The failed mail is reported in a box of its own, and Send works again after it.
+    write_file(m_bin / "release", "4");
+    std::string message;
+    ASSERT_TRUE(eventually([&] { return !(message = window_named("Veltrano")).empty(); }));
+    run_checked({"xdotool", "windowactivate", "--sync", message});
+    run_checked({"import", "-window", "root", "wreckling_message.png"});
+    run_checked({"xdotool", "key", "Return"});
+    ASSERT_TRUE(eventually([&] { return window_named("Veltrano").empty(); }));
+    write_file(m_bin / "release", "0");
+    run_checked({"xdotool", "windowactivate", "--sync", window});
+    run_checked({"xdotool", "key", "Return"});
+    ASSERT_TRUE(eventually([&] { return calls() == one_call + one_call; }));
+
     run_checked({"xdotool", "key", "Escape"});
     EXPECT_EQ(wait_for_process(reporter), 0);
     reporter = -1;
+    EXPECT_EQ(calls(), one_call + one_call);
 }
 
 }  // namespace
