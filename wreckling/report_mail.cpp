@@ -10,6 +10,7 @@
 
 namespace {
 
+// xdg-email's exit codes.
 constexpr int tool_missing = 3;
 constexpr int action_failed = 4;
 
@@ -17,20 +18,33 @@ struct PendingMail {
     std::function<void(std::optional<std::wstring>)> done;
 };
 
-void on_mail_finished(GObject* source, GAsyncResult* result, gpointer data)
+// Hands the outcome to the caller; nothing may unwind into GLib's C frames.
+void finish(PendingMail* pending, int exit_code)
 {
-    PendingMail* pending = static_cast<PendingMail*>(data);
     try {
-        GSubprocess* process = G_SUBPROCESS(source);
-        int exit_code = action_failed;
-        if (g_subprocess_wait_finish(process, result, nullptr) && g_subprocess_get_if_exited(process))
-            exit_code = g_subprocess_get_exit_status(process);
         pending->done(mail_failure_message(exit_code));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Wreckling: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Wreckling: unknown exception\n");
     }
-    g_object_unref(source);
     delete pending;
+}
+
+void on_mail_finished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    GSubprocess* process = G_SUBPROCESS(source);
+    int exit_code = action_failed;
+    if (g_subprocess_wait_finish(process, result, nullptr) && g_subprocess_get_if_exited(process))
+        exit_code = g_subprocess_get_exit_status(process);
+    g_object_unref(process);
+    finish(static_cast<PendingMail*>(data), exit_code);
+}
+
+gboolean on_mail_not_started(gpointer data)
+{
+    finish(static_cast<PendingMail*>(data), tool_missing);
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -62,20 +76,9 @@ void start_report_mail(const std::vector<std::string>& command,
     for (const std::string& argument : command)
         argv.push_back(argument.c_str());
     argv.push_back(nullptr);
-    GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_NONE, nullptr);
-    if (!process) {
-        // Reported from the main context too, so that callers see one path for every outcome.
-        auto* message = new std::function<void()>(
-            [done = std::move(done)] { done(mail_failure_message(tool_missing)); });
-        g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-            try {
-                (*static_cast<std::function<void()>*>(data))();
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "Wreckling: %s\n", error.what());
-            }
-            return G_SOURCE_REMOVE;
-        }, message, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-        return;
-    }
-    g_subprocess_wait_async(process, nullptr, on_mail_finished, new PendingMail{std::move(done)});
+    auto* pending = new PendingMail{std::move(done)};
+    if (GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_NONE, nullptr))
+        g_subprocess_wait_async(process, nullptr, on_mail_finished, pending);
+    else
+        g_idle_add(on_mail_not_started, pending);  // from the main context, like every outcome
 }

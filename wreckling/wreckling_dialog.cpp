@@ -31,6 +31,8 @@ void guarded(Action action)
         action();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Wreckling: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "Wreckling: unknown exception\n");
     }
 }
 
