@@ -88,6 +88,17 @@ void touch_guard_page()
     *static_cast<volatile int*>(g_guard_page) = 1;
 }
 
+// Recurses until the stack runs out; the handler then needs its own stack.
+volatile int g_never_reached_depth = -1;
+int overflow_stack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_never_reached_depth)
+        return 0;
+    return overflow_stack(depth + 1) + frame[0];
+}
+
 void throw_uncaught_on_a_thread()
 {
     std::thread([] { throw std::runtime_error("never caught"); }).join();
@@ -112,6 +123,7 @@ TEST_F(CrashHandlerTest, EachCrashLeavesOnePrivateDumpAndStartsTheReporterWithIt
 {
     const CrashCase cases[] = {
         {"SIGSEGV", touch_guard_page, SIGSEGV, true},
+        {"SIGSEGV", [] { overflow_stack(0); }, SIGSEGV},
         {"SIGABRT", [] { std::abort(); }, SIGABRT},
         {"SIGABRT", throw_uncaught_on_a_thread, SIGABRT},
         {"SIGBUS", [] { raise(SIGBUS); }, SIGBUS},
