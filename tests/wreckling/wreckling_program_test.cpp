@@ -1,23 +1,36 @@
 #include "child_process.h"
 #include "x_session.h"
 
+#include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <string>
 #include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Stops the process, unless it was waited for already (id -1), when the test ends.
+struct StoppedAtEnd {
+    pid_t& pid;
+    ~StoppedAtEnd()
+    {
+        if (pid > 0)
+            stop_process(pid);
+    }
+};
 
 class WrecklingProgramTest : public testing::Test {
 protected:
@@ -63,6 +76,25 @@ protected:
         return first;
     }
 
+    // Makes the window the active one; bounded, so that a window manager that never answers
+    // fails the test instead of hanging it.
+    static bool activate(const std::string& window)
+    {
+        return run_process({"timeout", "60", "xdotool", "windowactivate", "--sync", window}).exit_code == 0;
+    }
+
+    // The exit status of the process once it ended, or -1 when it did not within the limit
+    // (it is then stopped).
+    static int exit_status(pid_t& pid)
+    {
+        int status = 0;
+        const bool ended = eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended)
+            stop_process(pid);
+        pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     TempFolder m_temp;
     const fs::path m_data = m_temp / "data home #1" / "Rud";
     const fs::path m_bin = m_temp / "bin";
@@ -102,17 +134,14 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     ASSERT_FALSE(session.display().empty());
     pid_t reporter = start_process({m_wreckling, m_dump.string()});
     ASSERT_GT(reporter, 0);
-    const auto stop_on_failure = std::unique_ptr<pid_t, void (*)(pid_t*)>(&reporter, [](pid_t* pid) {
-        if (*pid > 0)
-            stop_process(*pid);
-    });
+    const StoppedAtEnd stop_on_failure{reporter};
     const std::string one_call = "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
                                  "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n";
     const auto calls = [&] { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); };
 
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
-    run_checked({"xdotool", "windowactivate", "--sync", window});
+    ASSERT_TRUE(activate(window));
     // For a look at the texts and the three buttons.
     run_checked({"import", "-window", "root", "wreckling_dialog.png"});
     EXPECT_GT(fs::file_size("wreckling_dialog.png"), 0u);
@@ -129,19 +158,44 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     write_file(m_bin / "release", "4");
     std::string message;
     ASSERT_TRUE(eventually([&] { return !(message = window_named("Veltrano")).empty(); }));
-    run_checked({"xdotool", "windowactivate", "--sync", message});
+    ASSERT_TRUE(activate(message));
     run_checked({"import", "-window", "root", "wreckling_message.png"});
     run_checked({"xdotool", "key", "Return"});
     ASSERT_TRUE(eventually([&] { return window_named("Veltrano").empty(); }));
     write_file(m_bin / "release", "0");
-    run_checked({"xdotool", "windowactivate", "--sync", window});
+    ASSERT_TRUE(activate(window));
     run_checked({"xdotool", "key", "Return"});
     ASSERT_TRUE(eventually([&] { return calls() == one_call + one_call; }));
 
     run_checked({"xdotool", "key", "Escape"});
-    EXPECT_EQ(wait_for_process(reporter), 0);
-    reporter = -1;
+    EXPECT_EQ(exit_status(reporter), 0);
     EXPECT_EQ(calls(), one_call + one_call);
+}
+
+TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
+{
+    XSession session;
+    ASSERT_FALSE(session.display().empty());
+    // The reporter outlives the crashed child; as subreaper the test can still wait for it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    fs::remove(m_dump);
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        crash::CrashHandler handler(data_folder());
+        std::abort();
+    }
+    EXPECT_EQ(wait_for_process(child), 128 + SIGABRT);
+
+    std::string window;
+    ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
+    pid_t reporter = std::stoi(run_checked({"xdotool", "getwindowpid", window}));
+    const StoppedAtEnd stop_on_failure{reporter};
+    ASSERT_EQ(std::distance(fs::directory_iterator(m_data), fs::directory_iterator()), 2) << "log and dump";
+    ASSERT_TRUE(activate(window));
+    run_checked({"xdotool", "key", "Escape"});
+    EXPECT_EQ(exit_status(reporter), 0);
 }
 
 }  // namespace

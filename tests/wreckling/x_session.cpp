@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "support/process.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,11 +17,14 @@ XSession::XSession()
         return;
     m_display = ":" + number;
     setenv("DISPLAY", m_display.c_str(), 1);
-    m_window_manager = start_process({"openbox", "--sm-disable"});
-    // openbox announces itself on the root window once it manages windows.
-    for (int tries = 0; tries < 500; ++tries) {
+    // openbox announces itself on the root window once it manages windows; on a busy machine
+    // that may take a while, and now and then it gives up on the new display at once: then it
+    // is started again.
+    for (int tries = 0; tries < 3000; ++tries) {
+        if (m_window_manager < 0 || waitpid(m_window_manager, nullptr, WNOHANG) == m_window_manager)
+            m_window_manager = start_process({"openbox", "--sm-disable"});
         if (run_process({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos)
-            break;
+            return;
         usleep(10000);
     }
 }
