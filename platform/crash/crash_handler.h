@@ -8,7 +8,8 @@
 // dump was written whole it starts the crash reporter with the argument vector
 // {reporter, dump path}, without waiting; then the process dies by the signal it got.
 // Every path and buffer is prepared by the constructor, so the signal handler itself makes
-// async-signal-safe calls only.
+// async-signal-safe calls only. The alternate signal stack belongs to the thread that
+// constructs the handler (the UI thread); construct and destroy it on that same thread.
 //
 // Typical use at start-up, kept until shut-down:
 //     auto handler = std::make_unique<crash::CrashHandler>(data_folder());
