@@ -72,7 +72,7 @@ TEST_F(LoadSessionTest, AnalysesAWholeFileIntoItsPoints)
 TEST_F(LoadSessionTest, RangesAndSignalsGiveTheirPairs)
 {
     const auto tone = make("tone.flac", {"10", "sine", "440", "vol", "0.5"});
-    const auto silence = make("silence.ogg", {"2", "sine", "0", "vol", "0"});
+    const auto silence = make("silence.aiff", {"2", "sine", "0", "vol", "0"});
     const auto square = make("square.wav", {"1", "square", "100", "gain", "10"});
     // The second half of the tone is silent: pairs after 5 s are (0, 0).
     const auto half = m_folder / "half.wav";
