@@ -87,12 +87,13 @@ std::optional<LRESULT> PageWindow::PageProc(unsigned message, WPARAM wparam, LPA
         m_page.run_posted();
         return 0;
     case ui::WM_SETCURSOR:
-        // Over the page's own area the page picks the shape; borders are the frame's.
-        if (reinterpret_cast<ui::Window*>(wparam) == this && static_cast<std::int16_t>(lparam & 0xFFFF) == ui::HTCLIENT) {
+        // Over the page's own area the page picks the shape, unless the parent already did;
+        // borders and the caption are the frame's.
+        if (reinterpret_cast<ui::Window*>(wparam) != this || static_cast<std::int16_t>(lparam & 0xFFFF) != ui::HTCLIENT)
+            return std::nullopt;
+        if (!GetParent() || !GetParent()->SendMessage(message, wparam, lparam))
             ApplyCursor();
-            return 1;
-        }
-        return std::nullopt;
+        return 1;
     case ui::WM_MOUSEMOVE: {
         const bool taken = Mouse(mouse_event::move, lparam, buttons_of(wparam));
         ApplyCursor();
