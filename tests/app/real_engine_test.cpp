@@ -1,10 +1,10 @@
 // The controller over the real engine, on a real GLib main loop.
 #include "app/app_controller.h"
 #include "app/task_manager_port.h"
+#include "support/main_loop.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,9 +25,7 @@ TEST(RealEngineTest, AnalysingAGeneratedFileEndsLoadedWithItsDurationAndWaveform
     controller.register_ui_handler_waveform([&](const WaveformPeaks& waveform) { peaks = waveform.size(); });
 
     ASSERT_TRUE(controller.execute(L"analyze \"" + file.wstring() + L"\" 0 0 670"));
-    const gint64 limit = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-    while (!loaded && g_get_monotonic_time() < limit)
-        g_main_context_iteration(nullptr, TRUE);
+    run_until([&] { return loaded.has_value(); });
 
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(*loaded);
