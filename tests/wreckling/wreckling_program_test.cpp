@@ -135,7 +135,7 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     pid_t reporter = start_process({m_wreckling, m_dump.string()});
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
-    const std::string one_call = "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
+    const std::string one_call = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
                                  "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n";
     const auto calls = [&] { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); };
 
