@@ -1,10 +1,10 @@
 #include "child_process.h"
-#include "x_session.h"
 
 #include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,8 @@ TEST_F(WrecklingProgramTest, CommandLinesWithoutAnAcceptedDumpEndSilentlyWithout
 
 TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 {
-    XSession session;
-    ASSERT_FALSE(session.display().empty());
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
     pid_t reporter = start_process({m_wreckling, m_dump.string()});
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
@@ -174,8 +174,8 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 
 TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
 {
-    XSession session;
-    ASSERT_FALSE(session.display().empty());
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
     // The reporter outlives the crashed child; as subreaper the test can still wait for it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     fs::remove(m_dump);
