@@ -68,9 +68,10 @@ protected:
         return false;
     }
 
+    // The first mapped window of the title: one that the window manager manages already.
     static std::string window_named(const std::string& title)
     {
-        std::istringstream found(run_process({"xdotool", "search", "--name", "^" + title + "$"}).output);
+        std::istringstream found(run_process({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
         std::string first;
         std::getline(found, first);
         return first;
