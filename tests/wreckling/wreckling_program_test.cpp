@@ -51,7 +51,6 @@ protected:
         setenv("PATH", (m_bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("LSAN_OPTIONS", "suppressions=" WRECKLING_LEAK_SUPPRESSIONS, 1);
         // No session bus: nothing may start one behind the test's back.
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
     }
