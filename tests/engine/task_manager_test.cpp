@@ -201,6 +201,18 @@ protected:
         return std::async(std::launch::async, [this] { return read_file(m_device); });
     }
 
+    // What was played once the task has ended. A task that never opened the device leaves the
+    // listener waiting for a writer: it is let go, and the test fails on the status text.
+    std::string played_after_the_end(std::future<std::string>& listener)
+    {
+        wait_idle(m_engine);
+        EXPECT_EQ(TaskManager::status_text(), L"success");
+        const int writer = open(m_device.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+        return listener.get();
+    }
+
     void play() { ASSERT_EQ(m_engine.execute(L"play " + quoted(m_input)), 0); }
 
     static bool silent(const std::string& bytes, std::size_t from_frame)
@@ -227,8 +239,7 @@ TEST_F(PlaybackControlTest, SleepHoldsTheFlowAdjustMovesTheInputWakeupGoesOn)
     EXPECT_EQ(m_engine.state(), TaskManager::playing);
 
     EXPECT_EQ(m_engine.execute(L"wakeup"), 0);
-    wait_idle(m_engine);
-    const std::string bytes = played.get();
+    const std::string bytes = played_after_the_end(played);
     // The seek came before the first read: only the silent end from 3 s on was played.
     EXPECT_EQ(bytes.size(), 2u * 44100 * 4);
     EXPECT_TRUE(silent(bytes, 0));
@@ -240,16 +251,14 @@ TEST_F(PlaybackControlTest, PauseDiscardsTheOutputAndResumeWritesAgain)
     play();
     EXPECT_EQ(m_engine.execute(L"pause"), 0);
     std::future<std::string> played = start_listening();
-    wait_idle(m_engine);
-    EXPECT_EQ(played.get().size(), 0u);
+    EXPECT_EQ(played_after_the_end(played).size(), 0u);
     EXPECT_DOUBLE_EQ(m_engine.current_play_position(), 5.0) << "the input was read to its end";
 
     play();
     EXPECT_EQ(m_engine.execute(L"pause"), 0);
     EXPECT_EQ(m_engine.execute(L"resume"), 0);
     played = start_listening();
-    wait_idle(m_engine);
-    EXPECT_EQ(played.get().size(), 5u * 44100 * 4);
+    EXPECT_EQ(played_after_the_end(played).size(), 5u * 44100 * 4);
 }
 
 TEST_F(PlaybackControlTest, ResetDuringSleepEndsAtOnceAndANegativeAdjustCancels)
