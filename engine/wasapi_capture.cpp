@@ -314,8 +314,12 @@ void CWASAPICapture::capture_loop()
             mark_stopped(false);
             break;
         case 1: {
-            boost::lock_guard<boost::mutex> lock(m_clock_lock);
-            if (!switch_stream())
+            bool switched;
+            {
+                boost::lock_guard<boost::mutex> lock(m_clock_lock);
+                switched = switch_stream();
+            }
+            if (!switched)
                 mark_stopped(true);
             break;
         }

@@ -208,15 +208,14 @@ TEST_F(PulseBackend, ADefaultSinkChangeIsToldForEveryRole)
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_EQ(enumerator->unregister_notification(&listener), ok);
-    std::lock_guard lock(listener.mutex);
-    ASSERT_EQ(listener.changes.size(), 3u);
+    std::shared_ptr<Device> device;
+    ASSERT_EQ(enumerator->default_endpoint(DataFlow::render, DeviceRole::console, device), ok);
+    EXPECT_EQ(device->id(), "spk2");
+    ASSERT_EQ(listener.changes.size(), 3u);   // no callback runs after the unregistration
     for (const auto& change : listener.changes) {
         EXPECT_EQ(change.flow, DataFlow::render);
         EXPECT_EQ(change.id, "spk2");
     }
-    std::shared_ptr<Device> device;
-    ASSERT_EQ(enumerator->default_endpoint(DataFlow::render, DeviceRole::console, device), ok);
-    EXPECT_EQ(device->id(), "spk2");
 }
 
 TEST_F(PulseBackend, RemovedDeviceEndsTheStreamAsADeviceRemoval)
