@@ -1,5 +1,6 @@
 #include "engine/base/log.h"
 #include "engine/base/vl_error.h"
+#include "support/log_entries.h"
 #include "support/temp_folder.h"
 #include "support/process.h"
 
@@ -12,20 +13,6 @@
 namespace {
 
 const std::string equals_line(55, '=');
-
-// The entries of the log file: each line with its time stamp head checked and removed.
-std::vector<std::string> read_entries(const std::filesystem::path& file)
-{
-    static const std::regex head(R"(^\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}  )");
-    std::vector<std::string> entries;
-    std::istringstream lines(read_file(file));
-    for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        EXPECT_TRUE(std::regex_search(line, match, head)) << line;
-        entries.push_back(match.suffix());
-    }
-    return entries;
-}
 
 class LogTest : public ::testing::Test {
 protected:
@@ -52,7 +39,7 @@ TEST_F(LogTest, WritesEntriesAsTheTableSays)
     for (const Case& c : cases) {
         configure_logging(m_file.wstring());
         write_log(c.text);
-        EXPECT_EQ(read_entries(m_file), c.entries);
+        EXPECT_EQ(read_log_entries(m_file), c.entries);
     }
 }
 
@@ -67,7 +54,7 @@ TEST_F(LogTest, WritesNonAsciiTextAsUtf8WithoutByteOrderMark)
     write_log(L"Gr\u00fc\u00dfe \u4e2d\u6587 \U0001F600");
     const std::string bytes = read_file(m_file);
     EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF");
-    EXPECT_EQ(read_entries(m_file), std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"});
+    EXPECT_EQ(read_log_entries(m_file), std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80"});
 }
 
 TEST_F(LogTest, ConfiguringAgainStartsANewFile)
@@ -75,7 +62,7 @@ TEST_F(LogTest, ConfiguringAgainStartsANewFile)
     write_log(L"from the previous run");
     configure_logging(m_file.wstring());
     write_log(L"new run");
-    EXPECT_EQ(read_entries(m_file), std::vector<std::string>{"new run"});
+    EXPECT_EQ(read_log_entries(m_file), std::vector<std::string>{"new run"});
 }
 
 TEST_F(LogTest, ConcurrentWritersLeaveOnlyWholeLines)
@@ -90,7 +77,7 @@ TEST_F(LogTest, ConcurrentWritersLeaveOnlyWholeLines)
         });
     for (std::thread& writer : writers)
         writer.join();
-    const std::vector<std::string> entries = read_entries(m_file);
+    const std::vector<std::string> entries = read_log_entries(m_file);
     ASSERT_EQ(entries.size(), std::size_t{threads * per_thread});
     const std::regex whole(R"(^writer \d entry \d+ x{100}$)");
     for (const std::string& entry : entries)
@@ -104,7 +91,7 @@ TEST_F(LogTest, LogsAnErrorsMessageThenItsLocation)
     } catch (const vl_error& error) {
         log_error(error);
     }
-    const std::vector<std::string> entries = read_entries(m_file);
+    const std::vector<std::string> entries = read_log_entries(m_file);
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[0], "Can't open file");
     EXPECT_EQ(entries[1], equals_line);

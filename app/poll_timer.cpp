@@ -1,0 +1,48 @@
+#include "app/poll_timer.h"
+
+#include "app/handler_log.h"
+#include "engine/base/log.h"
+#include "platform/ui/thread_timer.h"
+
+void poll_timer::start()
+{
+    if (m_id == 0)
+        m_id = ui::SetTimer(m_period_ms, [this](unsigned) { tick(); });
+}
+
+void poll_timer::stop()
+{
+    ui::KillTimer(m_id);
+    m_id = 0;
+}
+
+void poll_timer::tick()
+{
+    try {
+        m_callback();
+    } catch (const std::exception& error) {
+        stop();
+        log_handler_exception(L"timerproc", error);
+    } catch (...) {
+        stop();
+        write_log(L"timerproc - unknown exception");
+    }
+}
+
+poll_timer& analyze_timer()
+{
+    static poll_timer timer(100);
+    return timer;
+}
+
+poll_timer& player_timer()
+{
+    static poll_timer timer(333);
+    return timer;
+}
+
+poll_timer& edit_timer()
+{
+    static poll_timer timer(100);
+    return timer;
+}

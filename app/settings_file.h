@@ -1,0 +1,21 @@
+#pragma once
+// Text of one settings file. Files are written as UTF-16LE with a byte-order mark and CR LF
+// line ends; reading takes UTF-16LE (with or without its byte-order mark) or UTF-8 with its
+// byte-order mark, and gives lines ended by "\n".
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Files larger than this are refused rather than read.
+inline constexpr std::uintmax_t largest_settings_file = 64 * 1024;
+
+// The file's text, or nothing when it cannot be opened. Throws vl_error for a file larger
+// than largest_settings_file.
+std::optional<std::wstring> read_settings_text(const std::filesystem::path& file);
+
+// Replaces the file with the text through a temporary file in the same folder, so a failed
+// save leaves the old file whole. Throws vl_error "can not open {1}." when the temporary file
+// cannot be created, "can not write {1}." when writing, closing or replacing fails.
+void write_settings_text(const std::filesystem::path& file, const std::wstring& text);

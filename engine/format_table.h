@@ -1,0 +1,9 @@
+#pragma once
+// SoX's table of format handlers. The program adds its own handler after sox_format_init.
+
+#include <sox.h>
+
+// Puts the handler function in the first free slot of SoX's format table, keeping the end
+// marker after it. True when it is in the table afterwards (also when it already was); false
+// when the table has no free slot left.
+bool append_format_handler(sox_format_fn_t fn);

@@ -1,0 +1,58 @@
+#pragma once
+// Writes interleaved signed 16-bit samples to a file through FFmpeg: the container is the one
+// FFmpeg guesses from the file name, the codec that container's default audio codec. Samples
+// are queued and encoded in whole codec frames. Holds a LibavDLL reference while it exists.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVOutputFormat;
+struct AVPacket;
+struct AVStream;
+
+class LibavEncode {
+public:
+    // Opens the file and writes its header. Throws vl_error "Can not open {1}." (after logging
+    // why) and "Can't load decode/encode engine." without FFmpeg.
+    LibavEncode(const std::wstring& file, int sample_rate, int channel_count, int encoder_quality);
+    // Finishes the file when finish has not been called.
+    ~LibavEncode();
+    LibavEncode(const LibavEncode&) = delete;
+    LibavEncode& operator=(const LibavEncode&) = delete;
+
+    // Queues the samples and encodes the whole frames queued. False when encoding or writing fails.
+    bool write(const void* data, std::size_t bytes);
+
+    // Encodes the rest (a short last frame, padded for encoders that take only whole frames),
+    // drains the encoder, writes the trailer and closes the file. False when any of it failed:
+    // the file is then incomplete. Later calls do nothing and return the same.
+    bool finish();
+
+private:
+    bool open();
+    bool open_codec(const std::string& name);
+    bool encode(const std::int16_t* samples, int count, const char* failure);
+    bool write_packets(const char* failure);
+    bool close();
+
+    AVFormatContext* format_context = nullptr;
+    const AVOutputFormat* output_format = nullptr;
+    AVStream* stream = nullptr;
+    AVCodecContext* codec_context = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    std::vector<std::int16_t> queue;  // samples not yet encoded
+    int frame_samples = 0;            // sample frames per encoded frame
+    std::int64_t samples_sent = 0;    // sample frames given to the encoder: the next frame's pts
+    bool finished = false;
+    bool finish_result = false;
+    std::wstring path;
+    int rate;
+    int channels;
+    int quality;
+};

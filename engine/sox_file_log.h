@@ -1,0 +1,13 @@
+#pragma once
+// The log lines that input and output files write about their SoX handle.
+
+#include <sox.h>
+
+#include <string>
+
+// The name a report gives for a handle: the handler's first name for an audio device, else
+// the file name.
+std::string report_name(const sox_format_t* handle);
+
+// Logs "'<file>' <SoX's error text>: <description of the error number>".
+void log_file_error(const sox_format_t* handle);

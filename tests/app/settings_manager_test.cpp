@@ -1,0 +1,310 @@
+#include "app/settings_manager.h"
+#include "engine/base/text_convert.h"
+#include "engine/base/vl_error.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <locale>
+#include <map>
+
+namespace {
+
+// Settings file bytes as the program writes them: UTF-16LE with its byte-order mark, CR LF.
+std::string utf16_file(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        if (c == '\n')
+            bytes += std::string("\r\0", 2);
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// What a call threw: "vl_error: <message>", "exception", or "none".
+std::string failure_of(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const vl_error& error) {
+        return "vl_error: " + wide_to_narrow(error.message());
+    } catch (const std::exception&) {
+        return "exception";
+    }
+    return "none";
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { std::filesystem::create_directory(m_config); }
+
+    void write_config(const std::map<std::string, std::string>& files)
+    {
+        for (const auto& [name, bytes] : files)
+            write_file(m_config / name, bytes);
+    }
+
+    void load(main_settings& settings, const std::vector<std::wstring>& arguments = {})
+    {
+        settings.load(m_folder.path().wstring().c_str(), arguments);
+    }
+
+    TempFolder m_folder;
+    std::filesystem::path m_config = m_folder / "config";
+};
+
+TEST_F(SettingsTest, LoadTakesEachKeyFromTheFirstSourceThatGivesIt)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::wstring> arguments;
+        std::function<void(const main_settings&)> check;
+        std::vector<std::string> files_after;
+    };
+    const std::vector<Case> cases = {
+        {"first start",
+         {},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.profile, L"default");
+             EXPECT_EQ(s.winx, -99);
+             EXPECT_EQ(s.default_index, 1);
+             EXPECT_TRUE(s.mode);
+             EXPECT_EQ(s.mp3_bitrate, 192u);
+             EXPECT_EQ(s.m4a_quality, 200u);
+         },
+         {"default.cfg"}},
+        {"named profile without its file",
+         {{"misc.cfg", utf16_file("profile = rock\nwinx = 5\n")}},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.profile, L"rock");
+             EXPECT_EQ(s.mp3_bitrate, 192u);
+         },
+         {"misc.cfg"}},
+        {"command line before misc.cfg",
+         {{"misc.cfg", utf16_file("winx = 5\nwiny = 6\n")}},
+         {L"--winx=100", L"bare.wav", L"--mp3-bit", L"256"},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.winx, 100);
+             EXPECT_EQ(s.winy, 6);
+             EXPECT_EQ(s.mp3_bitrate, 256u);
+         },
+         {"default.cfg", "misc.cfg"}},
+        {"misc.cfg before the profile file",
+         {{"misc.cfg", utf16_file("profile = rock\nmp3-bitrate = 128\n")},
+          {"rock.cfg", utf16_file("mp3-bitrate = 320\nogg-quality = 7\nwinx = 40\n")}},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.mp3_bitrate, 128u);
+             EXPECT_EQ(s.ogg_quality, 7u);
+             EXPECT_EQ(s.winx, 40);
+         },
+         {"misc.cfg", "rock.cfg"}},
+        {"file grammar",
+         {{"misc.cfg", utf16_file("# comment\n\ncolour = red\n  winx  =  7  \ndefault_dir = /m/a#b\n"
+                                  "mode = false\n[box]\nwiny = 9\n")}},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.winx, 7);
+             EXPECT_EQ(s.winy, -99);
+             EXPECT_EQ(s.default_dir, L"/m/a");
+             EXPECT_FALSE(s.mode);
+         },
+         {"default.cfg", "misc.cfg"}},
+        {"UTF-8 with byte-order mark and UTF-16LE without",
+         {{"misc.cfg", "\xEF\xBB\xBFprofile = p\r\ndefault_dir = /m/\xC3\xA9t\xC3\xA9\r\n"},
+          {"p.cfg", utf16_file("ogg-chn = 1\n").substr(2)}},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.default_dir, L"/m/\u00E9t\u00E9");
+             EXPECT_EQ(s.ogg_chn, 1u);
+         },
+         {"misc.cfg", "p.cfg"}},
+        // The default profile's file is read, never replaced, when misc.cfg is lost.
+        {"existing default profile",
+         {{"default.cfg", utf16_file("ogg-quality = 9\n")}},
+         {},
+         [](const main_settings& s) {
+             EXPECT_EQ(s.profile, L"default");
+             EXPECT_EQ(s.ogg_quality, 9u);
+         },
+         {"default.cfg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_config);
+        std::filesystem::create_directory(m_config);
+        write_config(c.files);
+        main_settings settings;
+        load(settings, c.arguments);
+        c.check(settings);
+        EXPECT_EQ(files_in(m_config), c.files_after);
+        for (const auto& [name, bytes] : c.files)
+            EXPECT_EQ(read_file(m_config / name), bytes) << name;
+    }
+    EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("ogg-quality = 9\n"));
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheDefaultProfileAndSaveWritesBothFiles)
+{
+    main_settings settings;
+    load(settings);
+    EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("mp3-vbr = 1\n"));
+
+    // Numbers are plain decimals also under a locale that groups digits.
+    struct grouping : std::numpunct<wchar_t> {
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale old = std::locale::global(std::locale(std::locale::classic(), new grouping));
+    settings.winx = -5;
+    settings.winy = 12345;
+    settings.default_dir = L"/m/dir";
+    settings.mp3_frq = 48000;
+    settings.save();
+    std::locale::global(old);
+
+    EXPECT_EQ(read_file(m_config / "misc.cfg"),
+              utf16_file("default_index = 1\ndefault_dir = /m/dir\nprofile = default\nwinx = -5\nwiny = 12345\n"
+                         "mode = true\n"));
+    EXPECT_EQ(read_file(m_config / "default.cfg"),
+              utf16_file("mp3-vbr = 1\nmp3-frq = 48000\nmp3-chn = 2\nmp3-bitrate = 192\nmp3-vbrquality = 4\n"
+                         "ogg-quality = 5\nogg-chn = 2\nm4a-quality = 200\nm4a-chn = 2\n"));
+    EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg"}));
+}
+
+TEST_F(SettingsTest, SavedTextsReadBackWholeOrNotAtAll)
+{
+    struct Case {
+        std::wstring folder;
+        std::wstring read_back;
+    };
+    const std::vector<Case> cases = {
+        {L"/m/\U0001F3B5 songs", L"/m/\U0001F3B5 songs"},
+        {L"/m/caf\u00E9", L"/m/caf\u00E9"},
+        // A folder holding a line break would write lines of its own.
+        {L"/m/a\nwinx = 5", L""},
+        {L"/m/a\rb", L""},
+    };
+    for (const Case& c : cases) {
+        main_settings first;
+        load(first);
+        first.default_dir = c.folder;
+        first.save();
+        main_settings second;
+        load(second);
+        EXPECT_EQ(second.default_dir, c.read_back);
+        EXPECT_EQ(second.winx, -99);
+    }
+    main_settings settings;
+    load(settings);
+    settings.default_dir = L"\U0001F3B5";
+    settings.save();
+    EXPECT_NE(read_file(m_config / "misc.cfg").find("\x3C\xD8\xB5\xDF"), std::string::npos);
+}
+
+TEST_F(SettingsTest, LoadFailureLeavesEveryFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::string misc;
+        std::vector<std::wstring> arguments;
+        std::string failure;
+    };
+    const std::string misc_path = (m_config / "misc.cfg").string();
+    const std::vector<Case> cases = {
+        {"malformed line", utf16_file("winx = 1\nwiny\n"), {}, "exception"},
+        {"unconvertible value", utf16_file("winx = left\n"), {}, "exception"},
+        {"same key twice", utf16_file("winx = 1\nwinx = 2\n"), {}, "exception"},
+        {"undeclared option", utf16_file("winx = 1\n"), {L"--colour=red"}, "exception"},
+        {"ambiguous option", utf16_file("winx = 1\n"), {L"--win=3"}, "exception"},
+        {"missing value", utf16_file("winx = 1\n"), {L"--winx"}, "exception"},
+        {"oversized file", utf16_file("winx = 1\n" + std::string(64 * 1024, '#')), {},
+         "vl_error: " + misc_path + " is too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config({{"misc.cfg", c.misc}, {"default.cfg", utf16_file("ogg-quality = 9\n")}});
+        main_settings settings;
+        EXPECT_EQ(failure_of([&] { load(settings, c.arguments); }), c.failure);
+        EXPECT_EQ(failure_of([&] { settings.save(); }), "none");
+        EXPECT_EQ(read_file(m_config / "misc.cfg"), c.misc);
+        EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("ogg-quality = 9\n"));
+    }
+}
+
+TEST_F(SettingsTest, FailuresToFindOrWriteTheFilesAreReported)
+{
+    const std::string config = m_config.string();
+
+    main_settings never_loaded;
+    EXPECT_EQ(failure_of([&] { never_loaded.save(); }), "none");
+    EXPECT_EQ(files_in(m_config), std::vector<std::string>{});
+
+    main_settings no_config;
+    const TempFolder empty;
+    EXPECT_EQ(failure_of([&] { no_config.load(empty.path().wstring().c_str(), {}); }),
+              "vl_error: " + (empty / "config").string() + " does not exist.");
+
+    main_settings folder_gone;
+    load(folder_gone);
+    std::filesystem::remove_all(m_config);
+    EXPECT_EQ(failure_of([&] { folder_gone.save(); }), "vl_error: can not open " + config + "/misc.cfg.");
+
+    // misc.cfg cannot be replaced: the profile file is not written either, no temporary file stays.
+    std::filesystem::create_directories(m_config / "misc.cfg");
+    main_settings blocked;
+    load(blocked);
+    blocked.ogg_quality = 3;
+    EXPECT_EQ(failure_of([&] { blocked.save(); }), "vl_error: can not write " + config + "/misc.cfg.");
+    EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg"}));
+    EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("mp3-vbr = 1\n"));
+}
+
+TEST_F(SettingsTest, OnlyPlainProfileNamesBecomeFileNames)
+{
+    struct Case {
+        std::string name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"My_profile-2", "My_profile-2.cfg"},
+        {std::string(64, 'p'), std::string(64, 'p') + ".cfg"},
+        {std::string(65, 'p'), "default.cfg"},
+        {"../evil", "default.cfg"},
+        {"/tmp/evil", "default.cfg"},
+        {"sub/evil", "default.cfg"},
+        {"evil.cfg", "default.cfg"},
+        {"two words", "default.cfg"},
+        {"caf\xC3\xA9", "default.cfg"},
+    };
+    std::filesystem::create_directory(m_config / "sub");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_config({{"misc.cfg", "\xEF\xBB\xBFprofile = " + c.name + "\n"}});
+        main_settings settings;
+        load(settings);
+        settings.save();
+        EXPECT_EQ(settings.profile, narrow_to_wide(c.file.substr(0, c.file.size() - 4)));
+        std::vector<std::string> expected = {"config", "config/" + c.file, "config/misc.cfg", "config/sub"};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(files_in(m_folder.path()), expected);
+        std::filesystem::remove(m_config / c.file);
+    }
+}
+
+}  // namespace
