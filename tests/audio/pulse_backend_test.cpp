@@ -232,6 +232,8 @@ TEST_F(PulseBackend, RemovedDeviceEndsTheStreamAsADeviceRemoval)
     Result failure = ok;
     capture_frames(speaker, 44100 * 30, &failure);
     EXPECT_EQ(failure, device_invalidated);
+    for (int polls = 0; polls < 500 && listener.disconnected == 0; ++polls)   // told right after the failure
+        std::this_thread::sleep_for(10ms);
     EXPECT_EQ(listener.disconnected, static_cast<int>(DisconnectReason::device_removal) + 1);
     EXPECT_EQ(session->unregister_notification(&listener), ok);
 }
