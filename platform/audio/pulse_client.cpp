@@ -71,7 +71,6 @@ PulseClient::~PulseClient()
     PulseConnection::Lock lock(*m_connection);
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
     }
@@ -160,6 +159,8 @@ Result PulseClient::initialize(std::uint32_t stream_flags, std::int64_t buffer_d
     // hears of it as a device removal.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_DONT_MOVE); (void)(
+                                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_DONT_MOVE);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
@@ -167,10 +168,8 @@ Result PulseClient::initialize(std::uint32_t stream_flags, std::int64_t buffer_d
     attributes.minreq = static_cast<std::uint32_t>(-1);
     int connected;
     if (m_records) {
-        m_ring.reset(std::size_t{m_buffer_frames} * m_frame_bytes);
         attributes.tlength = static_cast<std::uint32_t>(-1);
         attributes.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(10000, &spec));
-        pa_stream_set_read_callback(m_stream, &PulseClient::on_readable, this);
         const std::string& source = m_flow == DataFlow::capture ? m_device_name : info.monitor_source;
         connected = pa_stream_connect_record(m_stream, source.c_str(), &attributes, flags);
     } else {
@@ -268,26 +267,48 @@ Result PulseClient::get_buffer(const std::uint8_t*& data, std::uint32_t& frames,
     data = nullptr;
     frames = 0;
     flags = 0;
+    PulseConnection::Lock lock(*m_connection);
     if (const Result result = stream_state(); result != ok)
         return result;
-    const std::size_t bytes = m_ring.peek(data);
-    frames = static_cast<std::uint32_t>(bytes / m_frame_bytes);
+    if (m_peeked_bytes != 0 || pa_stream_readable_size(m_stream) == 0)
+        return ok;
+    const void* bytes = nullptr;
+    std::size_t size = 0;
+    if (pa_stream_peek(m_stream, &bytes, &size) < 0)
+        return m_connection->lost_result();
+    if (size == 0)
+        return ok;
+    // The fragment stays with the stream until release_buffer drops it; a hole is a silent packet.
+    m_peeked_bytes = size;
+    data = static_cast<const std::uint8_t*>(bytes);
+    frames = static_cast<std::uint32_t>(size / m_frame_bytes);
+    flags = bytes ? 0 : buffer_silent;
     return ok;
 }
 
-Result PulseClient::release_buffer(std::uint32_t frames)
+Result PulseClient::release_buffer(std::uint32_t)
 {
-    m_ring.consume(std::size_t{frames} * m_frame_bytes);
+    PulseConnection::Lock lock(*m_connection);
+    if (!m_stream)
+        return not_initialized;
+    if (m_peeked_bytes != 0) {
+        m_peeked_bytes = 0;
+        if (pa_stream_drop(m_stream) < 0)
+            return m_connection->lost_result();
+    }
     return stream_state();
 }
 
 Result PulseClient::next_packet_size(std::uint32_t& frames)
 {
     frames = 0;
+    PulseConnection::Lock lock(*m_connection);
     if (const Result result = stream_state(); result != ok)
         return result;
-    const std::uint8_t* data;
-    frames = static_cast<std::uint32_t>(m_ring.peek(data) / m_frame_bytes);
+    const std::size_t readable = pa_stream_readable_size(m_stream);
+    if (readable == static_cast<std::size_t>(-1))
+        return m_connection->lost_result();
+    frames = static_cast<std::uint32_t>(readable / m_frame_bytes);
     return ok;
 }
 
@@ -368,20 +389,6 @@ void PulseClient::on_stream_state(pa_stream* stream, void* self)
     std::lock_guard lock(client->m_listener_lock);
     for (SessionEvents* events : client->m_listeners)
         events->on_session_disconnected(DisconnectReason::device_removal);
-}
-
-void PulseClient::on_readable(pa_stream* stream, std::size_t, void* self)
-{
-    auto* client = static_cast<PulseClient*>(self);
-    const void* data;
-    std::size_t bytes;
-    while (pa_stream_readable_size(stream) > 0 && pa_stream_peek(stream, &data, &bytes) == 0) {
-        if (bytes == 0)
-            break;
-        // A hole in the stream is heard as silence; a packet that does not fit is lost.
-        client->m_ring.write(data, bytes);
-        pa_stream_drop(stream);
-    }
 }
 
 }  // namespace audio

@@ -3,13 +3,13 @@
 // stream_loopback the monitor of a sink; render streams play into a sink. One object serves
 // the stream and every service of it (capture, render, clock, session).
 //
-// The server's callbacks only copy received bytes into the packet ring and note a failed
-// stream; the capture packets are read from the ring. A stream that fails while the server is
-// still there tells the session listeners of a device removal; afterwards every call answers
-// device_invalidated, or service_not_running once the server has gone.
+// Capture packets are the stream's own fragments, looked at in place and dropped on release:
+// the server keeps what has not been taken yet, whatever the size of its chunks (an idle sink
+// renders seconds ahead). A stream that fails while the server is still there tells the session
+// listeners of a device removal; afterwards every call answers device_invalidated, or
+// service_not_running once the server has gone.
 
 #include "platform/audio/audio_api.h"
-#include "platform/audio/packet_ring.h"
 #include "platform/audio/pulse_connection.h"
 
 #include <atomic>
@@ -63,7 +63,6 @@ private:
     Result stream_state() const;             // ok, or why the stream cannot be used
     Result cork(bool paused);
     static void on_stream_state(pa_stream* stream, void* self);
-    static void on_readable(pa_stream* stream, std::size_t bytes, void* self);
 
     const std::shared_ptr<PulseConnection> m_connection;
     const DataFlow m_flow;
@@ -74,7 +73,7 @@ private:
     std::uint32_t m_frame_bytes = 0;
     std::uint32_t m_buffer_frames = 0;
     std::atomic<Result> m_failure{ok};       // set once the stream failed
-    PacketRing m_ring;
+    std::size_t m_peeked_bytes = 0;          // the fragment handed out by get_buffer, under the loop lock
     std::vector<std::uint8_t> m_render_buffer;
 
     std::mutex m_listener_lock;
