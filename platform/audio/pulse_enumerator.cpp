@@ -3,6 +3,9 @@
 #include "platform/audio/pulse_client.h"
 #include "platform/audio/pulse_connection.h"
 
+#include <mutex>
+#include <vector>
+
 namespace audio {
 
 namespace {
@@ -33,7 +36,11 @@ private:
 class PulseEnumerator final : public DeviceEnumerator {
 public:
     explicit PulseEnumerator(std::shared_ptr<PulseConnection> connection) : m_connection(std::move(connection)) {}
-    ~PulseEnumerator() override { m_connection->remove_defaults_listener(this); }
+    ~PulseEnumerator() override
+    {
+        for (NotificationClient* client : m_registered)
+            m_connection->remove_defaults_listener(client);
+    }
 
     Result default_endpoint(DataFlow flow, DeviceRole, std::shared_ptr<Device>& device) override
     {
@@ -52,6 +59,10 @@ public:
     {
         if (!client)
             return invalid_argument;
+        {
+            std::lock_guard lock(m_registered_lock);
+            m_registered.push_back(client);
+        }
         return m_connection->add_defaults_listener(client, [client](const ServerDefaults& before, const ServerDefaults& now) {
             for (DeviceRole role : {DeviceRole::console, DeviceRole::multimedia, DeviceRole::communications}) {
                 if (now.sink != before.sink)
@@ -65,20 +76,33 @@ public:
     Result unregister_notification(NotificationClient* client) override
     {
         m_connection->remove_defaults_listener(client);
+        std::lock_guard lock(m_registered_lock);
+        std::erase(m_registered, client);
         return ok;
     }
 
 private:
     const std::shared_ptr<PulseConnection> m_connection;
+    std::mutex m_registered_lock;
+    std::vector<NotificationClient*> m_registered;   // removed from the shared connection at the end
 };
 
 }  // namespace
 
+// Enumerators made while an earlier one's connection is still in use and alive share it: one
+// connection (and one loop thread) serves every stream of the process.
 Result create_pulse_enumerator(std::shared_ptr<DeviceEnumerator>& enumerator)
 {
-    std::shared_ptr<PulseConnection> connection;
-    if (const Result result = PulseConnection::connect(connection); failed(result))
-        return result;
+    static std::mutex connection_lock;
+    static std::weak_ptr<PulseConnection> shared_connection;
+    std::lock_guard lock(connection_lock);
+    std::shared_ptr<PulseConnection> connection = shared_connection.lock();
+    if (!connection || !connection->alive()) {
+        connection.reset();
+        if (const Result result = PulseConnection::connect(connection); failed(result))
+            return result;
+        shared_connection = connection;
+    }
     enumerator = std::make_shared<PulseEnumerator>(std::move(connection));
     return ok;
 }
