@@ -1,0 +1,109 @@
+#include "platform/html/widgets/decimal_input.h"
+
+#include <algorithm>
+
+#include "platform/html/graphics.h"
+#include "platform/html/widgets/widget_support.h"
+
+namespace html {
+
+void decimal_input::attached(const element& self) {
+    std::wstring step = self.attribute_or("step", L"1");
+    size_t point = step.find(L'.');
+    m_decimals = point == std::wstring::npos ? 0 : int(step.size() - point - 1);
+    show(self, number_attribute(self, "value"));
+}
+
+double decimal_input::limited(const element& self, double number) const {
+    auto low = number_attribute(self, "minvalue");
+    if (!low) low = number_attribute(self, "min");
+    auto high = number_attribute(self, "maxvalue");
+    if (!high) high = number_attribute(self, "max");
+    if (high) number = std::min(number, *high);
+    if (low) number = std::max(number, *low);
+    return number;
+}
+
+void decimal_input::show(const element& self, std::optional<double> number) {
+    m_text = number ? format_number(*number, m_decimals) : std::wstring();
+    m_value = value::from_string(m_text).to_float();  // the number as shown
+    m_caret = m_text.size();
+    self.set_attribute("value", m_text);
+}
+
+void decimal_input::commit(const element& self) {
+    std::optional<double> typed = value::from_string(m_text).to_float();
+    std::optional<double> number = typed ? std::optional<double>(limited(self, *typed)) : std::nullopt;
+    bool changed = number != m_value;
+    show(self, number);
+    if (changed) self.send_event(edit_value_changed, 0, self);
+}
+
+bool decimal_input::on_key(const element& self, key_params& params) {
+    if (params.is_sinking || params.target != self) return false;
+    if (params.type == key_event::character) {
+        wchar_t typed = wchar_t(params.key_code);
+        if ((typed >= L'0' && typed <= L'9') || typed == L'.' || typed == L'-') {
+            m_text.insert(m_caret++, 1, typed);
+            self.refresh();
+        }
+        return true;
+    }
+    if (params.type != key_event::down) return false;
+    switch (params.key_code) {
+    case vk::left: if (m_caret > 0) --m_caret; break;
+    case vk::right: if (m_caret < m_text.size()) ++m_caret; break;
+    case vk::home: m_caret = 0; break;
+    case vk::end: m_caret = m_text.size(); break;
+    case vk::back: if (m_caret > 0) m_text.erase(--m_caret, 1); break;
+    case vk::del: if (m_caret < m_text.size()) m_text.erase(m_caret, 1); break;
+    case vk::enter: commit(self); break;
+    case vk::up:
+    case vk::down: {
+        double step = number_attribute(self, "step").value_or(1.0);
+        double base = value::from_string(m_text).to_float().value_or(0.0);
+        m_text = format_number(base + (params.key_code == vk::up ? step : -step), m_decimals);
+        commit(self);
+        break;
+    }
+    default: return false;
+    }
+    self.refresh();
+    return true;
+}
+
+bool decimal_input::on_focus(const element& self, focus_params& params) {
+    if (!params.got && !params.is_sinking && params.target == self) commit(self);
+    return false;
+}
+
+bool decimal_input::on_draw(const element& self, draw_params& params) {
+    text_style style = element_text_style(self);
+    const int height = measure_text(params.cr, style, m_text.empty() ? L"0" : m_text).second;
+    double top = params.top + (params.height - height) / 2.0;
+    cairo_rectangle(params.cr, params.left, params.top, params.width, params.height);
+    cairo_clip(params.cr);
+    draw_text(params.cr, style, m_text, params.left, top);
+    if (self.has_state(state_focus)) {
+        double caret = params.left + measure_text(params.cr, style, m_text.substr(0, m_caret)).first + 0.5;
+        if (m_caret == 0) caret = params.left + 0.5;
+        cairo_set_source_rgb(params.cr, style.foreground.red, style.foreground.green, style.foreground.blue);
+        cairo_set_line_width(params.cr, 1);
+        cairo_move_to(params.cr, caret, top);
+        cairo_line_to(params.cr, caret, top + height);
+        cairo_stroke(params.cr);
+    }
+    return true;
+}
+
+bool decimal_input::on_method(const element& self, method call, value& data) {
+    if (call == method::get_value) {
+        data = m_value ? value::from_float(*m_value) : value();
+        return true;
+    }
+    show(self, data.to_float());
+    self.refresh();
+    return true;
+}
+
+}  // namespace html

@@ -1,0 +1,75 @@
+#include "platform/html/widgets/popup_button.h"
+
+#include "platform/html/widgets/widget_support.h"
+
+namespace html {
+
+element popup_button::popup_of(const element& self) const {
+    for (const auto& child : self.children())
+        if (child.tag() == "menu" || child.tag() == "popup") return child;
+    if (m_kind == kind::selector) {
+        auto siblings = self.parent().children();
+        for (size_t i = 0; i + 1 < siblings.size(); ++i)
+            if (siblings[i] == self && siblings[i + 1].tag() == "menu") return siblings[i + 1];
+    }
+    return {};
+}
+
+void popup_button::set_choice(const element& self, const std::wstring& choice, const std::wstring& text) const {
+    self.set_attribute("value", choice);
+    if (self.children().empty()) self.set_inner_text(text);  // a child menu keeps the markup as it is
+}
+
+void popup_button::pick(const element& self, const element& item) const {
+    popup_of(self).hide_popup();
+    if (m_kind == kind::menu) {
+        item.send_event(menu_item_click, 0, self);
+        return;
+    }
+    set_choice(self, item.attribute("value").value_or(item.inner_text()), item.inner_text());
+    self.send_event(select_selection_changed, 0, self);
+}
+
+bool popup_button::on_mouse(const element& self, mouse_params& params) {
+    element popup = popup_of(self);
+    if (!popup) return false;
+    bool in_popup = popup.is_ancestor_of(params.target);
+    if (main_button_event(params, mouse_event::down)) {
+        if (in_popup) return true;
+        if (popup.is_popup_shown())
+            popup.hide_popup();
+        else
+            show_popup_next_to(self, popup, self.attribute("align-popup") == L"top");
+        return true;
+    }
+    if (main_button_event(params, mouse_event::up) && in_popup) {
+        element item = params.target.closest("li");
+        if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) pick(self, item);
+        return true;
+    }
+    return false;
+}
+
+bool popup_button::on_key(const element& self, key_params& params) {
+    if (params.is_sinking || params.type != key_event::down || params.target != self) return false;
+    if (params.key_code != vk::space && params.key_code != vk::enter && params.key_code != vk::down) return false;
+    element popup = popup_of(self);
+    if (popup && !popup.is_popup_shown()) show_popup_next_to(self, popup, self.attribute("align-popup") == L"top");
+    return true;
+}
+
+bool popup_button::on_method(const element& self, method call, value& data) {
+    if (m_kind != kind::selector) return false;
+    if (call == method::get_value) {
+        data = value::from_string(self.attribute_or("value", L""));
+        return true;
+    }
+    std::wstring choice = data.to_text(), text = choice;
+    if (element popup = popup_of(self))
+        for (const auto& item : popup.select_all("li"))
+            if (item.attribute("value").value_or(item.inner_text()) == choice) text = item.inner_text();
+    set_choice(self, choice, text);
+    return true;
+}
+
+}  // namespace html

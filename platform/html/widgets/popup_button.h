@@ -1,0 +1,28 @@
+#pragma once
+// Popup menu and popup selector: a press opens the element's `menu` (its child, or for a
+// selector also the next sibling) as a popup below it, or above it with align-popup="top" or
+// when there is no room below; a second press closes it. Picking an item closes the popup;
+// a menu then raises menu-item-click with the item as target and the button as source; a
+// selector takes the item's "value" (else its text) as its value and text and raises
+// select-selection-changed.
+
+#include "platform/html/events.h"
+
+namespace html {
+
+class popup_button : public event_handler {
+public:
+    enum class kind { menu, selector };
+    explicit popup_button(kind which) : event_handler(handle_mouse | handle_key | handle_method_call), m_kind(which) {}
+    bool on_mouse(const element& self, mouse_params& params) override;
+    bool on_key(const element& self, key_params& params) override;
+    bool on_method(const element& self, method call, value& data) override;
+
+private:
+    element popup_of(const element& self) const;
+    void pick(const element& self, const element& item) const;
+    void set_choice(const element& self, const std::wstring& choice, const std::wstring& text) const;
+    kind m_kind;
+};
+
+}  // namespace html

@@ -1,0 +1,39 @@
+#pragma once
+// Drop-down select: shows the chosen option's text and a drop-down arrow; a press opens the
+// options as a popup (upward when there is no room below); a pick sets the value and text,
+// closes the popup and raises select-selection-changed. List: options shown in place; a click
+// selects one (checked state) and raises the same event. The value of both is the chosen
+// option's "value" (else its text), an int when it is a whole number; setting it raises nothing.
+
+#include <string>
+#include <vector>
+
+#include "platform/html/events.h"
+
+namespace html {
+
+class drop_down_select : public event_handler {
+public:
+    drop_down_select() : event_handler(handle_mouse | handle_key | handle_draw | handle_method_call) {}
+    void attached(const element& self) override;
+    bool on_mouse(const element& self, mouse_params& params) override;
+    bool on_key(const element& self, key_params& params) override;
+    bool on_draw(const element& self, draw_params& params) override;
+    bool on_method(const element& self, method call, value& data) override;
+
+private:
+    void choose(const element& self, size_t index) const;
+    std::vector<std::wstring> m_values;
+    size_t m_current = 0;
+};
+
+class list_box : public event_handler {
+public:
+    list_box() : event_handler(handle_mouse | handle_key | handle_method_call) {}
+    void attached(const element& self) override;
+    bool on_mouse(const element& self, mouse_params& params) override;
+    bool on_key(const element& self, key_params& params) override;
+    bool on_method(const element& self, method call, value& data) override;
+};
+
+}  // namespace html

@@ -1,0 +1,97 @@
+#include "platform/ui/dialog.h"
+
+#include "platform/ui/app.h"
+#include "platform/ui/window_ref.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+namespace ui {
+namespace {
+
+// Size of a dialog whose WM_CREATE handler sets none.
+constexpr int default_width = 378;
+constexpr int default_height = 214;
+
+Rect centred(const Rect& size, const Rect& over)
+{
+    const int left = over.left + (over.width() - size.width()) / 2;
+    const int top = over.top + (over.height() - size.height()) / 2;
+    return {left, top, left + size.width(), top + size.height()};
+}
+
+}  // namespace
+
+Dialog::~Dialog() = default;
+
+int Dialog::DoModal()
+{
+    if (IsWindow())
+        return -1;
+    // Without an owner of its own, the application's main window owns the dialog.
+    Window* named = m_owner ? m_owner : App::Current() ? App::Current()->GetMainWindow() : nullptr;
+    Window* owner = named && named->IsWindow() ? &named->GetTopLevel() : nullptr;
+    const Rect area = owner ? owner->GetWindowRect() : WorkAreaNear({0, 0, 1, 1});
+    if (!CreateTopLevel(true, owner, centred({0, 0, default_width, default_height}, area))) {
+        m_ended = false;
+        return -1;
+    }
+    SetWindowPos(centred(GetWindowRect(), owner ? owner->GetWindowRect() : WorkArea()));
+
+    const WindowRef owner_ref(owner);
+    const bool enable_owner_after = owner && owner->IsWindowEnabled();
+    if (owner)
+        owner->EnableWindow(false);
+    if (GtkWidget* widget = this->widget())
+        gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
+    ShowWindow(SW_SHOW);
+    if (!m_ended && IsWindow()) {
+        m_loop = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(m_loop);
+        g_main_loop_unref(m_loop);
+        m_loop = nullptr;
+    }
+    if (enable_owner_after && owner_ref.get())
+        owner_ref.get()->EnableWindow(true);
+    DestroyWindow();
+    const int result = m_result;
+    m_ended = false;
+    m_result = IDCANCEL;
+    return result;
+}
+
+void Dialog::EndDialog(int result)
+{
+    m_result = result;
+    m_ended = true;
+    if (m_loop)
+        g_main_loop_quit(m_loop);
+}
+
+void Dialog::WindowGone()
+{
+    // A dialog destroyed inside its loop ends it with the result it has.
+    if (m_loop) {
+        m_ended = true;
+        g_main_loop_quit(m_loop);
+    }
+}
+
+LRESULT Dialog::DefWindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if ((wparam & 0xFFFF) == IDOK)
+            OnOK();
+        else if ((wparam & 0xFFFF) == IDCANCEL)
+            OnCancel();
+        return 0;
+    case WM_CLOSE:
+        OnCancel();
+        return 0;
+    default:
+        return TopLevel::DefWindowProc(message, wparam, lparam);
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+// Modal dialogs. DoModal creates the window (its WM_CREATE handler sizes and titles it and
+// creates the child view), centres it over its owner, makes the owner's top-level window
+// insensitive and runs a nested main loop, in which timers and posted messages go on, until
+// EndDialog. Dialogs nest. A dialog without an owner is owned by the application's main window. Escape, the title bar's close button and WM_COMMAND IDCANCEL end
+// the dialog through OnCancel; WM_COMMAND IDOK through OnOK.
+
+#include "platform/ui/top_level.h"
+
+typedef struct _GMainLoop GMainLoop;
+
+namespace ui {
+
+class Dialog : public TopLevel {
+public:
+    explicit Dialog(Window* owner = nullptr) : m_owner(owner) {}
+    ~Dialog() override;
+
+    // IDOK, IDCANCEL or the result given to EndDialog; -1 when the window could not be created.
+    virtual int DoModal();
+    // Ends the modal loop with the result. Callable at any time: from a handler, a timer
+    // callback, during creation or before DoModal (which then returns at once).
+    void EndDialog(int result);
+
+protected:
+    virtual void OnOK() { EndDialog(IDOK); }
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    LRESULT DefWindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+    void WindowGone() override;
+
+private:
+    Window* m_owner;
+    bool m_ended = false;
+    int m_result = IDCANCEL;
+    GMainLoop* m_loop = nullptr;
+};
+
+}  // namespace ui

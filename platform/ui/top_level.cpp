@@ -1,0 +1,279 @@
+#include "platform/ui/top_level.h"
+
+#include "platform/ui/input.h"
+#include "platform/ui/virtual_keys.h"
+#include "platform/ui/window_ref.h"
+
+#include "engine/base/log.h"
+#include "engine/base/text_convert.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+namespace ui {
+
+// GTK's side of a top-level window: size, state, closing, focus and keys.
+class TopLevelEvents {
+public:
+    static void Connect(TopLevel& window, GtkWidget* widget)
+    {
+        g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate), &window);
+        g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), &window);
+        g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), &window);
+        g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &window);
+        g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), &window);
+        g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key), &window);
+        g_signal_connect(widget, "key-release-event", G_CALLBACK(on_key), &window);
+    }
+
+private:
+    template <class Action>
+    static void guarded(const wchar_t* where, Action action)
+    {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            write_log(std::wstring(where) + L" - std::exception( " + narrow_to_wide(error.what()) + L" )");
+        } catch (...) {
+            write_log(std::wstring(where) + L" - unknown exception");
+        }
+    }
+
+    static WPARAM size_kind(const TopLevel& window)
+    {
+        return window.m_iconic ? SIZE_MINIMIZED : window.m_zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    }
+
+    static void on_size_allocate(GtkWidget*, GdkRectangle* allocation, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::size", [&] {
+            const Rect old = WindowAccess::StoredRect(*window);
+            const Rect rect{old.left, old.top, old.left + allocation->width, old.top + allocation->height};
+            WindowAccess::MoveTo(*window, rect, size_kind(*window));
+        });
+    }
+
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::state", [&] {
+            window->m_zoomed = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+            window->m_iconic = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+            WindowAccess::MoveTo(*window, WindowAccess::StoredRect(*window), size_kind(*window));
+        });
+        return FALSE;
+    }
+
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::configure", [&] { window->UpdateSizeLimits(); });
+        return FALSE;
+    }
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::close", [&] { window->SendMessage(WM_SYSCOMMAND, SC_CLOSE); });
+        return TRUE;
+    }
+
+    static gboolean on_focus_in(GtkWidget*, GdkEventFocus*, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::focus", [&] {
+            Window* focused = FocusedWindow();
+            if (!focused || &focused->GetTopLevel() != window)
+                DeliverFocus(*window, true);
+            else
+                window->SendMessage(WM_SETFOCUS);
+        });
+        return FALSE;
+    }
+
+    static gboolean on_key(GtkWidget*, GdkEventKey* event, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::key", [&] {
+            Window* focused = FocusedWindow();
+            Window& target = focused && &focused->GetTopLevel() == window ? *focused : *window;
+            const bool down = event->type == GDK_KEY_PRESS;
+            const bool command = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK);
+            const char32_t text = command ? 0 : gdk_keyval_to_unicode(event->keyval);
+            DeliverKey(target, VirtualKeyFromKeyval(event->keyval), text, down);
+        });
+        return TRUE;
+    }
+};
+
+bool TopLevel::CreateTopLevel(bool decorated, Window* owner, Rect rect)
+{
+    GtkWidget* widget = nullptr;
+    if (UsesGtk()) {
+        widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWindow* window = GTK_WINDOW(widget);
+        gtk_window_set_decorated(window, decorated);
+        if (owner && owner->GetTopLevel().widget())
+            gtk_window_set_transient_for(window, GTK_WINDOW(owner->GetTopLevel().widget()));
+        gtk_window_move(window, rect.left, rect.top);
+        gtk_window_set_default_size(window, rect.width(), rect.height());
+        TopLevelEvents::Connect(*this, widget);
+    }
+    m_zoomed = m_iconic = false;
+    m_limits_applied = false;
+    m_restored = rect;
+    if (!CreateWith(widget, nullptr, rect))
+        return false;
+    UpdateSizeLimits();
+    return IsWindow();
+}
+
+void TopLevel::SetWindowPos(Rect rect)
+{
+    if (!IsWindow())
+        return;
+    if (GtkWidget* widget = this->widget()) {
+        gtk_window_move(GTK_WINDOW(widget), rect.left, rect.top);
+        gtk_window_resize(GTK_WINDOW(widget), std::max(1, rect.width()), std::max(1, rect.height()));
+    }
+    if (!m_zoomed && !m_iconic)
+        m_restored = rect;
+    MoveTo(rect, SizeKind());
+}
+
+void TopLevel::UpdateSizeLimits()
+{
+    if (!IsWindow())
+        return;
+    const Rect work = WorkArea();
+    const Point extent = VirtualScreenExtent();
+    MINMAXINFO info{};
+    info.ptMaxSize = {work.width(), work.height()};
+    info.ptMaxPosition = {0, 0};
+    info.ptMinTrackSize = {1, 1};
+    info.ptMaxTrackSize = {std::max(1, extent.x), std::max(1, extent.y)};
+    SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (m_limits_applied && info.ptMinTrackSize == m_min_track && info.ptMaxTrackSize == m_max_track)
+        return;
+    m_limits_applied = true;
+    m_min_track = info.ptMinTrackSize;
+    m_max_track = info.ptMaxTrackSize;
+    if (GtkWidget* widget = this->widget()) {
+        GdkGeometry geometry{};
+        geometry.min_width = std::max(1, m_min_track.x);
+        geometry.min_height = std::max(1, m_min_track.y);
+        geometry.max_width = std::max(geometry.min_width, m_max_track.x);
+        geometry.max_height = std::max(geometry.min_height, m_max_track.y);
+        gtk_window_set_geometry_hints(GTK_WINDOW(widget), nullptr, &geometry,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+}
+
+Rect TopLevel::MaximizedRect() const
+{
+    const Rect work = WorkAreaNear(m_restored);
+    const int width = m_max_track.x > 0 ? std::min(work.width(), m_max_track.x) : work.width();
+    const int height = m_max_track.y > 0 ? std::min(work.height(), m_max_track.y) : work.height();
+    return {work.left, work.top, work.left + width, work.top + height};
+}
+
+void TopLevel::Maximize()
+{
+    if (GtkWidget* widget = this->widget()) {
+        gtk_window_maximize(GTK_WINDOW(widget));
+        return;
+    }
+    if (m_zoomed && !m_iconic)
+        return;
+    if (!m_zoomed)
+        m_restored = GetWindowRect();
+    m_zoomed = true;
+    m_iconic = false;
+    MoveTo(MaximizedRect(), SIZE_MAXIMIZED);
+}
+
+void TopLevel::Minimize()
+{
+    if (GtkWidget* widget = this->widget()) {
+        gtk_window_iconify(GTK_WINDOW(widget));
+        return;
+    }
+    m_iconic = true;
+    MoveTo(GetWindowRect(), SIZE_MINIMIZED);
+}
+
+void TopLevel::Restore()
+{
+    if (GtkWidget* widget = this->widget()) {
+        if (m_iconic)
+            gtk_window_deiconify(GTK_WINDOW(widget));
+        else
+            gtk_window_unmaximize(GTK_WINDOW(widget));
+        return;
+    }
+    if (m_iconic) {
+        m_iconic = false;
+        MoveTo(m_zoomed ? MaximizedRect() : m_restored, m_zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED);
+    } else if (m_zoomed) {
+        m_zoomed = false;
+        MoveTo(m_restored, SIZE_RESTORED);
+    }
+}
+
+void TopLevel::BeginDrag(WPARAM command, Point screen)
+{
+    GtkWidget* widget = this->widget();
+    if (!widget)
+        return;
+    const guint32 time = gtk_get_current_event_time();
+    if ((command & 0xFFF0) == SC_MOVE) {
+        gtk_window_begin_move_drag(GTK_WINDOW(widget), 1, screen.x, screen.y, time);
+        return;
+    }
+    static const GdkWindowEdge edges[] = {GDK_WINDOW_EDGE_WEST,      GDK_WINDOW_EDGE_EAST,       GDK_WINDOW_EDGE_NORTH,
+                                          GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH,
+                                          GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST};
+    const WPARAM side = command & 0xF;
+    if (side >= 1 && side <= 8)
+        gtk_window_begin_resize_drag(GTK_WINDOW(widget), edges[side - 1], 1, screen.x, screen.y, time);
+}
+
+LRESULT TopLevel::DefWindowProc(unsigned message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_SYSCOMMAND:
+        switch (wparam & 0xFFF0) {
+        case SC_SIZE:
+        case SC_MOVE:
+            BeginDrag(wparam, PointFromParam(lparam));
+            break;
+        case SC_MINIMIZE:
+            Minimize();
+            break;
+        case SC_MAXIMIZE:
+            Maximize();
+            break;
+        case SC_RESTORE:
+            Restore();
+            break;
+        case SC_CLOSE:
+            SendMessage(WM_CLOSE);
+            break;
+        }
+        return 0;
+    case WM_NCLBUTTONDOWN: {
+        const auto hit = static_cast<LRESULT>(wparam);
+        if (m_zoomed)
+            return 0;
+        if (hit == HTCAPTION)
+            SendMessage(WM_SYSCOMMAND, SC_MOVE, lparam);
+        else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
+            SendMessage(WM_SYSCOMMAND, SC_SIZE + static_cast<WPARAM>(hit - HTLEFT + 1), lparam);
+        return 0;
+    }
+    case WM_NCLBUTTONDBLCLK:
+        if (static_cast<LRESULT>(wparam) == HTCAPTION)
+            SendMessage(WM_SYSCOMMAND, m_zoomed ? SC_RESTORE : SC_MAXIMIZE, lparam);
+        return 0;
+    default:
+        return Window::DefWindowProc(message, wparam, lparam);
+    }
+}
+
+}  // namespace ui

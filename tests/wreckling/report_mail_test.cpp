@@ -1,0 +1,114 @@
+#include "wreckling/report_mail.h"
+
+#include "support/process.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string address = "support@test.invalid";
+
+class ReportMailTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_data);
+        fs::create_directories(m_bin);
+        write_file(m_dump, "dump");
+        m_old_path = std::getenv("PATH");
+        setenv("PATH", (m_bin.string() + ":" + m_old_path).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", m_old_path.c_str(), 1); }
+
+    // A stand-in for xdg-email that records its arguments and exits with the given code.
+    void install_fake_mail_program(int exit_code)
+    {
+        const fs::path program = m_bin / "xdg-email";
+        write_file(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\nexit " +
+                                std::to_string(exit_code) + "\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+
+    // Runs the mail as the dialog does and returns what it would show.
+    static std::optional<std::wstring> send(const std::vector<std::string>& command)
+    {
+        bool finished = false;
+        std::optional<std::wstring> message;
+        start_report_mail(command, [&](std::optional<std::wstring> shown) {
+            message = std::move(shown);
+            finished = true;
+        });
+        while (!finished)
+            g_main_context_iteration(nullptr, TRUE);
+        return message;
+    }
+
+    TempFolder m_temp;
+    const fs::path m_data = m_temp / "data home #1" / "Rud";
+    const fs::path m_bin = m_temp / "bin";
+    const fs::path m_dump = m_data / "crash 1#.dmp";
+    const fs::path m_log = m_data / "log.txt";
+    std::string m_old_path;
+};
+
+TEST_F(ReportMailTest, AttachesTheLogOnlyWhenItIsARegularFile)
+{
+    const std::vector<std::string> with_log = {
+        "xdg-email", "--subject", "Veltrano Crash Reporter", "--attach", m_log.string(),
+        "--attach",  m_dump.string(), address};
+    const std::vector<std::string> without_log = {
+        "xdg-email", "--subject", "Veltrano Crash Reporter", "--attach", m_dump.string(), address};
+
+    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "missing";
+    fs::create_directory(m_log);
+    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "folder";
+    fs::remove(m_log);
+    fs::create_symlink(m_dump, m_log);
+    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "link";
+    fs::remove(m_log);
+    write_file(m_log, "log");
+    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), with_log) << "file";
+}
+
+TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAMessage)
+{
+    write_file(m_log, "log");
+    const std::vector<std::string> command = report_mail_command(m_log.wstring(), m_dump.wstring(), address);
+    std::string expected_record;
+    for (std::size_t i = 1; i < command.size(); ++i)
+        expected_record += command[i] + "\n";
+
+    const struct {
+        int exit_code;
+        std::optional<std::wstring> message;
+    } cases[] = {
+        {0, std::nullopt},
+        {2, L"Unable to send the message"},
+        {3, L"Unable to load xdg-email"},
+        {4, L"Unable to send the message"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.exit_code);
+        fs::remove(m_bin / "arguments");
+        install_fake_mail_program(item.exit_code);
+        EXPECT_EQ(send(command), item.message);
+        EXPECT_EQ(read_file(m_bin / "arguments"), expected_record);
+    }
+}
+
+TEST_F(ReportMailTest, AMissingMailProgramCannotBeLoaded)
+{
+    setenv("PATH", m_bin.c_str(), 1);
+    EXPECT_EQ(send(report_mail_command(m_log.wstring(), m_dump.wstring(), address)),
+              std::optional<std::wstring>(L"Unable to load xdg-email"));
+}
+
+}  // namespace

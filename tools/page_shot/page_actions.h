@@ -1,0 +1,23 @@
+#pragma once
+// The actions of page_shot's events file, one a line, run against a view:
+//   move X Y | down X Y | up X Y | click X Y | dblclick X Y | wheel X Y N
+//   key NAME (a virtual-key name: TAB, LEFT, 0, A, F5, ...) | char C
+//   shot FILE.png | rect SELECTOR
+
+#include <ostream>
+#include <string>
+
+#include "platform/html/view.h"
+
+// Runs one line; false (with a message in `error`) for a line it cannot read.
+bool run_page_action(html::view& page, const std::string& line, std::ostream& out, std::string& error);
+
+// Prints "rect <selector> <x> <y> <width> <height>" (border box, view-relative) or
+// "rect <selector> none".
+void print_rect(html::view& page, const std::string& selector, std::ostream& out);
+
+// Paints the view into a PNG file; false when it cannot be written.
+bool write_picture(html::view& page, const std::string& path);
+
+// The virtual-key code of a name, or -1.
+int virtual_key_code(const std::string& name);
