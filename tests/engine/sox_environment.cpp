@@ -1,24 +1,17 @@
-// Starts SoX once for the whole engine suite, as the program does at start-up.
+// Starts the audio libraries once for the whole engine suite, as the program does at start-up.
+#include "engine/audio_engine.h"
+
 #include <gtest/gtest.h>
-#include <sox.h>
 
 namespace {
 
-class SoxEnvironment : public ::testing::Environment {
+class AudioEngineEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        ASSERT_EQ(sox_init(), SOX_SUCCESS);
-        ASSERT_EQ(sox_format_init(), SOX_SUCCESS);
-    }
-    void TearDown() override
-    {
-        sox_format_quit();
-        sox_quit();
-    }
+    void SetUp() override { start_audio_engine(); }
+    void TearDown() override { stop_audio_engine(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const sox_environment =
-    ::testing::AddGlobalTestEnvironment(new SoxEnvironment);
+[[maybe_unused]] ::testing::Environment* const audio_engine_environment =
+    ::testing::AddGlobalTestEnvironment(new AudioEngineEnvironment);
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(PageShot, RejectsBadInput) {
         {page_shot(), (folder / "missing.html").string()},
         {page_shot(), "--width", "wide", (folder / "page.html").string()},
         {page_shot()},
+        {page_shot(), "--window", "--out", (folder / "x.png").string(), (folder / "page.html").string()},
     };
-    const int expected[] = {1, 1, 2, 2};
+    const int expected[] = {1, 1, 2, 2, 2};
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(run_process(cases[i]).exit_code, expected[i]) << i;
 }

@@ -1,6 +1,7 @@
 // page_shot: loads a page through the page layer into a view of W x H pixels, runs the
 // actions of an events file, prints the events that reach the window level and the
-// rectangles asked for, and writes the picture.
+// rectangles asked for, and writes the picture; or, with --window, shows the page in a real
+// frameless window and prints its events until the window is closed.
 
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 
 #include "engine/base/text_convert.h"
 #include "page_actions.h"
+#include "page_window_app.h"
 #include "platform/html/behavior_registry.h"
 #include "platform/html/view.h"
 #include "resource_folder.h"
@@ -80,7 +82,7 @@ public:
     bool on_event(const html::element&, html::behavior_params& params) override {
         std::cout << "event " << params.code << ' ' << params.reason
                   << " id=" << wide_to_narrow(params.target.attribute_or("id", L"-"))
-                  << " value=" << wide_to_narrow(params.target.get_value().to_text()) << '\n';
+                  << " value=" << wide_to_narrow(params.target.get_value().to_text()) << std::endl;
         return false;
     }
 };
@@ -93,8 +95,8 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 2;
     }
-    if (o.window) {
-        std::cerr << "page_shot: --window needs the window layer, which this build does not include\n";
+    if (o.window && (!o.events.empty() || !o.rects.empty() || !o.out.empty())) {
+        std::cerr << "page_shot: --window takes no --events, --rect or --out\n";
         return 2;
     }
     std::ifstream in(o.page, std::ios::binary);
@@ -108,14 +110,23 @@ int main(int argc, char** argv) {
     // The program's page behaviors are registered here; none exist in this build yet, so
     // pages fall back to the built-in widgets only.
     html::behavior_registry behaviors;
-    html::view page(o.width, o.height);
-    page.set_load_data_handler([&](const std::string& url) { return resources.load(url); });
-    page.set_behavior_handler(behaviors.handler());
-    page.set_window_handler(std::make_shared<event_printer>());
-    if (!page.load(bytes)) {
+    auto prepare = [&](html::view& page) {
+        page.set_load_data_handler([&](const std::string& url) { return resources.load(url); });
+        page.set_behavior_handler(behaviors.handler());
+        page.set_window_handler(std::make_shared<event_printer>());
+        if (page.load(bytes)) return true;
         std::cerr << "page_shot: cannot load " << o.page << '\n';
-        return 1;
+        return false;
+    };
+
+    if (o.window) {
+        page_window_app app(narrow_to_wide(o.page), o.width, o.height);
+        if (!prepare(app.page())) return 1;
+        return ui::RunApplication(app, &argc, &argv);
     }
+
+    html::view page(o.width, o.height);
+    if (!prepare(page)) return 1;
     page.update_layout();
 
     if (!o.events.empty()) {

@@ -1,0 +1,138 @@
+// The engine_cli tool end to end, on fixtures made with sox.
+#include "platform/shell/folders.h"
+#include "support/process.h"
+#include "support/scoped_env.h"
+#include "support/temp_folder.h"
+
+#include "engine/base/text_convert.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace {
+
+std::string engine_cli()
+{
+    return wide_to_narrow(program_folder()) + "/engine_cli";
+}
+
+// The tool runs under the leak checker in the test build: SoX's own Ogg leak is not ours.
+const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+
+// The fields of the last block that engine_cli printed.
+std::map<std::string, std::string> last_block(const std::string& output)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+double seconds_of(const std::filesystem::path& file)
+{
+    return std::stod(run_checked({"soxi", "-D", file.string()}));
+}
+
+// A figure of sox's "stat" report of the decoded file; -1 when it has none.
+double stat_of(const std::filesystem::path& file, const std::string& figure)
+{
+    const ProcessResult stat = run_process({"sh", "-c", "sox \"$0\" -n stat 2>&1", file.string()});
+    const std::size_t at = stat.output.find(figure + ":");
+    return at == std::string::npos ? -1.0 : std::stod(stat.output.substr(at + figure.size() + 1));
+}
+
+class EngineCliTest : public ::testing::Test {
+protected:
+    std::filesystem::path tone(const std::string& name, const std::string& seconds)
+    {
+        const auto path = m_folder / name;
+        run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", path.string(), "synth", seconds, "sine", "440",
+                     "vol", "0.5"});
+        return path;
+    }
+    TempFolder m_folder;
+};
+
+TEST_F(EngineCliTest, AnalysesEachSoxFormat)
+{
+    for (const std::string name : {"tone.wav", "tone.mp3", "tone.ogg", "tone.flac"}) {
+        const auto file = tone(name, "3");
+        const ProcessResult result =
+            run_process({engine_cli(), "analyze \"" + file.string() + "\" 0 0 670"});
+        EXPECT_EQ(result.exit_code, 0) << result.output;
+        auto fields = last_block(result.output);
+        EXPECT_EQ(fields["answer"], "0");
+        EXPECT_EQ(fields["status"], "success");
+        // SoX estimates an MP3's length from its size; the slices past the real end have no pair.
+        EXPECT_NEAR(std::stod(fields["peaks"]), 670, name.ends_with(".mp3") ? 10 : 0) << name;
+        EXPECT_NEAR(std::stod(fields["duration"]), seconds_of(file), 0.001) << name;
+        EXPECT_NEAR(std::stod(fields["peak_max"]), 0.5, 0.03) << name;
+        EXPECT_NEAR(std::stod(fields["peak_min"]), -0.5, 0.03) << name;
+    }
+}
+
+TEST_F(EngineCliTest, EditsCutFadeAndVolume)
+{
+    const auto input = tone("in.mp3", "5");
+    for (const std::string name : {"out.ogg", "out.wav", "out.mp3"}) {
+        const auto output = m_folder / name;
+        const ProcessResult result = run_process(
+            {engine_cli(), "edit \"" + input.string() + "\" \"" + output.string() + "\" trim 1 2 fade q 0.5 2 0.5"});
+        EXPECT_EQ(result.exit_code, 0) << result.output;
+        EXPECT_EQ(last_block(result.output)["status"], "success");
+        EXPECT_NEAR(stat_of(output, "Length (seconds)"), 2.0, 1152 / 44100.0) << name;  // one encoder frame
+    }
+    const auto full = m_folder / "full.wav";
+    const auto half = m_folder / "half.wav";
+    run_checked({engine_cli(), "edit \"" + input.string() + "\" \"" + full.string() + "\""});
+    run_checked({engine_cli(), "edit -v 0.5 \"" + input.string() + "\" \"" + half.string() + "\""});
+    EXPECT_NEAR(stat_of(half, "RMS     amplitude") / stat_of(full, "RMS     amplitude"), 0.5, 0.01);
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("vlcuttemp")) << entry.path();
+}
+
+TEST_F(EngineCliTest, PlaysToTheConfiguredDeviceAndControlsThePlayback)
+{
+    const auto input = tone("in.wav", "4");
+    const auto played = m_folder / "played.wav";
+    const ScopedEnv driver("AUDIODRIVER", "wav");
+    const ScopedEnv device("AUDIODEV", played.string());
+    const ProcessResult result = run_process({engine_cli(), "play \"" + input.string() + "\" trim 1"});
+    EXPECT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_NEAR(seconds_of(played), 3.0, 0.001);
+    EXPECT_NEAR(std::stod(last_block(result.output)["position"]), 4.0, 0.001);
+}
+
+TEST_F(EngineCliTest, ReportsRefusalsAndTimeouts)
+{
+    ProcessResult result = run_process({engine_cli(), "edit"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(last_block(result.output)["answer"].starts_with("error: ")) << result.output;
+
+    result = run_process({engine_cli(), "bogus"});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(last_block(result.output)["answer"], "2");
+
+    // A FIFO that nobody writes keeps the task waiting until the timeout sends "reset".
+    const auto fifo = m_folder / "never.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    result = run_process({engine_cli(), "--timeout", "0.3", "analyze \"" + fifo.string() + "\" 0 0 10"});
+    EXPECT_NE(result.output.find("timeout\n"), std::string::npos) << result.output;
+    EXPECT_EQ(last_block(result.output)["state"], "0");
+    EXPECT_EQ(last_block(result.output)["status"], "skip");
+    EXPECT_EQ(result.exit_code, 0);
+
+    result = run_process({engine_cli(), "&analyze \"" + fifo.string() + "\" 0 0 10", "wait:100", "reset"});
+    EXPECT_EQ(last_block(result.output)["state"], "0");
+    EXPECT_EQ(last_block(result.output)["command"], "reset");
+}
+
+}  // namespace
