@@ -87,7 +87,8 @@ protected:
     std::filesystem::path tone()
     {
         const auto path = daemon.folder() / "tone.wav";
-        run_checked({"sox", "-n", "-r", "48000", "-c", "2", path.string(), "synth", "3", "sine", "1000"});
+        // At the sinks' own rate: a sink the server moved to another rate would end the capture.
+        run_checked({"sox", "-n", "-r", "44100", "-c", "2", path.string(), "synth", "3", "sine", "1000"});
         return path;
     }
     std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }

@@ -35,6 +35,8 @@ std::int64_t peak(const std::vector<sox_sample_t>& samples)
 
 class PulseRecorder : public ::testing::Test {
 protected:
+    static constexpr std::int64_t heard = 1 << 28;
+
     void SetUp() override
     {
         configure_logging((daemon.folder() / "log.txt").wstring());
@@ -50,17 +52,20 @@ protected:
     }
 
     // Plays a two-second tone into the sink while reading; the loudest tenth of a second heard.
+    // An idle sink has rendered up to two seconds of silence ahead, so reading goes on for up to
+    // five seconds after the tone until it is heard.
     std::int64_t loudest_while_playing(Win7Recorder& recorder, const std::string& sink)
     {
         const auto tone = daemon.folder() / "tone.wav";
-        run_checked({"sox", "-n", "-r", "48000", "-c", "2", tone.string(), "synth", "2", "sine", "1000"});
+        // At the sinks' own rate: a sink the server moved to another rate would end the capture.
+        run_checked({"sox", "-n", "-r", "44100", "-c", "2", tone.string(), "synth", "2", "sine", "1000"});
         std::atomic<bool> playing{true};
         std::thread player([&] {
             run_checked({"paplay", "--device=" + sink, tone.string()});
             playing = false;
         });
         std::int64_t loudest = 0;
-        for (int tenths = 0; tenths < 100 && (playing || tenths < 10); ++tenths)
+        for (int after = 0; after < 50 && loudest <= heard; after += playing ? 0 : 1)
             loudest = std::max(loudest, peak(record_tenth(recorder)));
         player.join();
         return loudest;
@@ -112,10 +117,10 @@ TEST_F(PulseRecorder, HearsWhatIsPlayedAndFollowsTheDefaultSink)
     ASSERT_TRUE(recorder.start());
     recorder.set_volume(0, 0.0);   // the speakers alone
     EXPECT_EQ(peak(record_tenth(recorder)), 0);
-    EXPECT_GT(loudest_while_playing(recorder, "spk"), 1 << 28);
+    EXPECT_GT(loudest_while_playing(recorder, "spk"), heard);
 
     daemon.pactl({"set-default-sink", "spk2"});
-    EXPECT_GT(loudest_while_playing(recorder, "spk2"), 1 << 28);
+    EXPECT_GT(loudest_while_playing(recorder, "spk2"), heard);
     EXPECT_FALSE(recorder.read_failed());
     recorder.stop();
 }
