@@ -3,12 +3,9 @@
 // The program's port forwards to the engine's task manager; tests script one. Called on the
 // UI thread only; each call reads the engine afresh (and brings the engine up on first use).
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "engine/waveform_peaks.h"
 
-// Waveform points of an analysis, each a (minimum, maximum) pair.
-using WaveformPeaks = std::vector<std::pair<double, double>>;
+#include <string>
 
 // Engine states as the engine reports them.
 enum engine_state : int { engine_idle = 0, engine_analysing = 1, engine_playing = 2, engine_editing = 3 };

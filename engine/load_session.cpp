@@ -16,8 +16,9 @@
 
 namespace {
 
-// A block is read in pieces of at most 1 MiB, so a long slice never needs a large buffer.
-constexpr std::uint64_t max_chunk_samples = (1u << 20) / sizeof(sox_sample_t);
+// A block is read in pieces of at most 32 KiB: a long slice never needs a large buffer, and a
+// piece is still in the cache when it is scanned.
+constexpr std::uint64_t max_chunk_samples = (1u << 15) / sizeof(sox_sample_t);
 
 struct FileCloser {
     void operator()(sox_format_t* file) const { sox_close(file); }
@@ -124,10 +125,9 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         for (std::uint64_t remaining = block; remaining > 0 && !short_read;) {
             const std::size_t wanted = std::min(remaining, chunk);
             const std::size_t got = sox_read(file.get(), buffer.data(), wanted);
-            const auto [low, high] = std::minmax_element(buffer.data(), buffer.data() + got);
-            if (got > 0) {
-                largest = std::max(largest, *high);
-                smallest = std::min(smallest, *low);
+            for (std::size_t k = 0; k < got; ++k) {
+                largest = std::max(largest, buffer[k]);
+                smallest = std::min(smallest, buffer[k]);
             }
             short_read = got < wanted;
             remaining -= wanted;

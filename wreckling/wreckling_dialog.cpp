@@ -1,7 +1,7 @@
 #include "wreckling/wreckling_dialog.h"
 
 #include "engine/base/text_convert.h"
-#include "wreckling/file_manager.h"
+#include "platform/shell/launch.h"
 #include "wreckling/report_files.h"
 #include "wreckling/report_mail.h"
 
@@ -91,7 +91,7 @@ void CWrecklingDlg::DoModal()
 
 void CWrecklingDlg::OnViewFiles()
 {
-    show_in_file_manager(m_dump_path);
+    shell::show_in_file_manager(m_dump_path);
 }
 
 void CWrecklingDlg::OnSend()
@@ -100,12 +100,14 @@ void CWrecklingDlg::OnSend()
         return;
     m_sending = true;
     gtk_widget_set_sensitive(m_send, FALSE);
-    start_report_mail(report_mail_command(log_path_for(m_dump_path), m_dump_path, m_support_address),
+    start_report_mail(report_mail(log_path_for(m_dump_path), m_dump_path, m_support_address),
                       [this](std::optional<std::wstring> failure) {
-                          m_sending = false;
-                          gtk_widget_set_sensitive(m_send, TRUE);
-                          if (failure)
-                              ShowMessage(*failure);
+                          guarded([&] {
+                              m_sending = false;
+                              gtk_widget_set_sensitive(m_send, TRUE);
+                              if (failure)
+                                  ShowMessage(*failure);
+                          });
                       });
 }
 

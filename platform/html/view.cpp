@@ -206,7 +206,3 @@ const litehtml::css& view::page_styles() {
 const litehtml::css& view::master_styles() { return m_context->master_css(); }
 
 }  // namespace html
-
-// Fontconfig keeps its caches for the life of the process; sanitizer builds should not
-// report them as leaks. Weak, so that another layer may bring its own list.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -39,25 +39,33 @@ bool open_with_default(const std::wstring& file_or_address)
 {
     if (file_or_address.empty())
         return false;
-    return desktop().start({"xdg-open", absolute_or_address(file_or_address)});
+    return desktop().start({"xdg-open", absolute_or_address(file_or_address)}, {});
 }
 
-bool show_in_file_manager(const std::wstring& path)
+std::string file_uri(const std::wstring& path)
 {
-    if (path.empty())
-        return false;
-    const std::string file = absolute(path);
-    if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
-        const bool shown = desktop().show_items({uri});
-        g_free(uri);
-        if (shown)
-            return true;
-    }
-    const std::string folder = std::filesystem::path(file).parent_path().string();
-    return desktop().start({"xdg-open", folder.empty() ? std::string("/") : folder});
+    gchar* uri = g_filename_to_uri(absolute(path).c_str(), nullptr, nullptr);
+    std::string text = uri ? uri : "";
+    g_free(uri);
+    return text;
 }
 
-bool compose_mail(const MailMessage& message)
+void show_in_file_manager(const std::wstring& path, std::function<void(bool shown)> shown)
+{
+    if (path.empty()) {
+        if (shown)
+            shown(false);
+        return;
+    }
+    const std::string folder = std::filesystem::path(absolute(path)).parent_path().string();
+    desktop().show_items({file_uri(path)}, [folder, shown = std::move(shown)](bool answered) {
+        const bool opened = answered || desktop().start({"xdg-open", folder}, {});
+        if (shown)
+            shown(opened);
+    });
+}
+
+bool compose_mail(const MailMessage& message, Exited exited)
 {
     const std::string to = wide_to_narrow(message.to);
     if (!to.empty() && to.front() == '-') {
@@ -75,7 +83,7 @@ bool compose_mail(const MailMessage& message)
     }
     if (!to.empty())
         argv.push_back(to);
-    return desktop().start(argv);
+    return desktop().start(argv, std::move(exited));
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
-// A desktop that records what it is asked and starts nothing; for tests.
+// A desktop that records what it is asked and starts nothing; for tests. It answers at once:
+// a started program ends with exit_status, the file manager answers file_manager_answers.
 
 #include "platform/shell/desktop.h"
 
@@ -7,20 +8,23 @@ namespace shell {
 
 class RecordingDesktop : public Desktop {
 public:
-    bool start(const std::vector<std::string>& argv) override
+    bool start(const std::vector<std::string>& argv, Exited exited) override
     {
         started.push_back(argv);
+        if (start_succeeds && exited)
+            exited(exit_status);
         return start_succeeds;
     }
-    bool show_items(const std::vector<std::string>& uris) override
+    void show_items(const std::vector<std::string>& uris, Answered answered) override
     {
         shown.push_back(uris);
-        return file_manager_answers;
+        answered(file_manager_answers);
     }
 
     std::vector<std::vector<std::string>> started;
     std::vector<std::vector<std::string>> shown;
     bool start_succeeds = true;
+    int exit_status = 0;
     bool file_manager_answers = true;
 };
 

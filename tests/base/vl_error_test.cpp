@@ -1,9 +1,7 @@
 #include "engine/base/messages.h"
 #include "engine/base/vl_error.h"
-#include "support/process.h"
-#include "support/temp_folder.h"
+#include "support/message_catalog.h"
 
-#include <boost/locale/generator.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,21 +49,12 @@ TEST(MessagesTest, FormatsNumberedPlaceholdersInEachForm)
 
 TEST(MessagesTest, LooksTheLiteralUpInTheCatalogOfTheProcessLocale)
 {
-    TempFolder folder;
-    const auto messages = folder / "zh_CN" / "LC_MESSAGES";
-    std::filesystem::create_directories(messages);
-    write_file(folder / "messages.po",
-               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-               "msgid \"Can't open {1}\"\nmsgstr \"\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80 {1}\"\n");
-    run_checked({"msgfmt", "-o", (messages / "messages.mo").string(), (folder / "messages.po").string()});
-
-    boost::locale::generator generator;
-    generator.add_messages_path(folder.path().string());
-    generator.add_messages_domain("messages");
-    const std::locale previous = std::locale::global(generator("zh_CN.UTF-8"));
-    const std::wstring translated = catalog_message(L"Can't open {1}", L"a.mp3");
-    const std::wstring untouched = catalog_message(L"Not in the catalog {1}", 7);
-    std::locale::global(previous);
+    std::wstring translated, untouched;
+    {
+        const ScopedCatalogLocale catalog("zh_CN.UTF-8", {{"Can't open {1}", "\xE6\x97\xA0\xE6\xB3\x95\xE6\x89\x93\xE5\xBC\x80 {1}"}});
+        translated = catalog_message(L"Can't open {1}", L"a.mp3");
+        untouched = catalog_message(L"Not in the catalog {1}", 7);
+    }
 
     EXPECT_EQ(translated, L"\u65e0\u6cd5\u6253\u5f00 a.mp3");
     EXPECT_EQ(untouched, L"Not in the catalog 7");

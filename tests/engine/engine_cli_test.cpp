@@ -136,3 +136,33 @@ TEST_F(EngineCliTest, ReportsRefusalsAndTimeouts)
 }
 
 }  // namespace
+
+namespace {
+
+std::string probe(const std::filesystem::path& file, const std::string& entries)
+{
+    return run_checked({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "default=nw=1:nk=1",
+                        file.string()});
+}
+
+TEST_F(EngineCliTest, ExportsARingtoneAndAnalysesAVideoThroughFfmpeg)
+{
+    const auto input = tone("in.mp3", "30");
+    const auto ring = m_folder / "ring.m4r";
+    const ProcessResult edit = run_process(
+        {engine_cli(), "edit \"" + input.string() + "\" \"" + ring.string() + "\" trim 5 20 fade q 2 20 2"});
+    EXPECT_EQ(edit.exit_code, 0) << edit.output;
+    EXPECT_EQ(last_block(edit.output)["status"], "success");
+    EXPECT_EQ(probe(ring, "stream=codec_name,profile"), "aac\nLC\n");
+    EXPECT_NE(probe(ring, "format=format_name").find("mp4"), std::string::npos);
+    EXPECT_NEAR(std::stod(probe(ring, "format=duration")), 20.0, 1024 / 44100.0);
+
+    const auto movie = m_folder / "movie.mkv";
+    run_checked({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-f", "lavfi", "-i",
+                 "testsrc=size=64x48:rate=10:duration=3", "-c:a", "libvorbis", "-c:v", "mpeg4", movie.string()});
+    const ProcessResult analyse = run_process({engine_cli(), "analyze \"" + movie.string() + "\" 0 0 670"});
+    EXPECT_EQ(analyse.exit_code, 0) << analyse.output;
+    EXPECT_NEAR(std::stod(last_block(analyse.output)["duration"]), std::stod(probe(movie, "format=duration")), 0.05);
+}
+
+}  // namespace

@@ -1,10 +1,10 @@
 #include "engine/engine_status.h"
+#include "support/message_catalog.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
 #include "engine/base/log.h"
 
-#include <boost/locale/generator.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,24 +38,15 @@ TEST(EngineStatusTest, FailureMessagesBecomeTheStatusTextAndAreLogged)
 
 TEST(EngineStatusTest, UsesATranslationOnlyWhenItsConversionsMatch)
 {
-    TempFolder folder;
-    const auto messages = folder / "xx_XX" / "LC_MESSAGES";
-    std::filesystem::create_directories(messages);
-    write_file(folder / "messages.po",
-               "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-               "msgid \"rate %d too high\"\nmsgstr \"taux %d trop haut\"\n\n"
-               "msgid \"cannot open %s\"\nmsgstr \"ouverture de %s impossible: %s\"\n");
-    run_checked({"msgfmt", "-o", (messages / "messages.mo").string(), (folder / "messages.po").string()});
-    boost::locale::generator generator;
-    generator.add_messages_path(folder.path().string());
-    generator.add_messages_domain("messages");
-    const std::locale previous = std::locale::global(generator("xx_XX.UTF-8"));
-
-    report(1, "rate %d too high", 96000);
-    const std::wstring translated = get_status_text();
-    report(1, "cannot open %s", "a.wav");
-    const std::wstring mismatched = get_status_text();
-    std::locale::global(previous);
+    std::wstring translated, mismatched;
+    {
+        const ScopedCatalogLocale catalog("xx_XX.UTF-8", {{"rate %d too high", "taux %d trop haut"},
+                                                          {"cannot open %s", "ouverture de %s impossible: %s"}});
+        report(1, "rate %d too high", 96000);
+        translated = get_status_text();
+        report(1, "cannot open %s", "a.wav");
+        mismatched = get_status_text();
+    }
 
     EXPECT_EQ(translated, L"taux 96000 trop haut");
     EXPECT_EQ(mismatched, L"cannot open a.wav");

@@ -1,6 +1,7 @@
 #include "platform/shell/desktop.h"
 #include "platform/shell/launch.h"
 #include "support/process.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include "engine/base/text_convert.h"
@@ -8,43 +9,80 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <signal.h>
+#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
+#include <memory>
+#include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-// Waits for a child's work or a flag, bounded so that a broken test ends.
+// Runs the main context until the condition holds; bounded, so that a broken test ends.
 template <class Condition>
-bool wait_for(Condition done)
+bool run_until(Condition done)
 {
-    for (int i = 0; i < 1000 && !done(); ++i)
-        g_usleep(10000);
+    const gint64 limit = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < limit)
+        g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
     return done();
 }
+
+// A program of the given name first on PATH that records its arguments, each ended by a NUL,
+// in "<name>.arguments" beside it.
+class RecordingProgram {
+public:
+    RecordingProgram(const TempFolder& temp, const std::string& name)
+        : m_record(temp / (name + ".arguments")),
+          m_path("PATH", temp.path().string() + ":" + (getenv("PATH") ? getenv("PATH") : ""))
+    {
+        const fs::path program = temp / name;
+        write_file(program, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + m_record.string() + ".new\"\nmv \"" +
+                                m_record.string() + ".new\" \"" + m_record.string() + "\"\n");
+        fs::permissions(program, fs::perms::owner_all);
+    }
+    bool ran() const { return fs::exists(m_record); }
+    std::string arguments() const { return read_file(m_record); }
+
+private:
+    fs::path m_record;
+    ScopedEnv m_path;
+};
 
 TEST(DesktopTest, StartsTheProgramWithTheArgumentsExactlyAsGiven)
 {
     TempFolder temp;
-    const auto out = temp / "arguments";
-    const auto script = temp / "xdg-open";
-    write_file(script, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + out.string() + ".new\"\nmv \"" + out.string() + ".new\" \"" +
-                           out.string() + "\"\n");
-    chmod(script.c_str(), 0700);
-    const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "");
-    setenv("PATH", (temp.path().string() + ":" + path).c_str(), 1);
+    const RecordingProgram xdg_open(temp, "xdg-open");
 
     const std::string file = (temp / "it's \"my\" $HOME `x`;\n*.mp3").string();
     EXPECT_TRUE(shell::open_with_default(narrow_to_wide(file)));
-    ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(out); }));
-    EXPECT_EQ(read_file(out), file + '\0');
+    ASSERT_TRUE(run_until([&] { return xdg_open.ran(); }));
+    EXPECT_EQ(xdg_open.arguments(), file + '\0');
 
-    EXPECT_FALSE(shell::desktop().start({"no-such-program-anywhere"}));
-    EXPECT_FALSE(shell::desktop().start({}));
-    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(shell::desktop().start({"no-such-program-anywhere"}, {}));
+    EXPECT_FALSE(shell::desktop().start({}, {}));
+}
+
+TEST(DesktopTest, AStartedProgramsExitStatusArrivesOnTheMainContext)
+{
+    const struct {
+        const char* script;
+        int exit_status;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 4", 4},
+        {"kill -TERM $$", 128 + SIGTERM},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.script);
+        std::optional<int> status;
+        ASSERT_TRUE(shell::desktop().start({"sh", "-c", item.script}, [&](int exit_status) { status = exit_status; }));
+        EXPECT_FALSE(status) << "before the main context ran";
+        ASSERT_TRUE(run_until([&] { return status.has_value(); }));
+        EXPECT_EQ(*status, item.exit_status);
+    }
 }
 
 // A private session bus, stopped by its process id.
@@ -76,96 +114,106 @@ private:
     std::string m_address;
 };
 
-// A file manager on its own thread and main context that records ShowItems calls.
+// A file manager on its own connection to the bus that records what it is told to show;
+// it answers from the main context.
 class FakeFileManager {
 public:
-    explicit FakeFileManager(const std::string& address) : m_thread([this, address] { run(address); }) {}
-    ~FakeFileManager()
+    explicit FakeFileManager(const std::string& address)
     {
-        m_stop = true;
-        m_thread.join();
-    }
-    bool ready() const { return m_ready; }
-    std::vector<std::string> items() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_items;
-    }
-
-private:
-    void run(const std::string& address)
-    {
-        GMainContext* context = g_main_context_new();
-        g_main_context_push_thread_default(context);
-        GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        m_connection = g_dbus_connection_new_for_address_sync(
             address.c_str(),
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
             nullptr, nullptr, nullptr);
+        if (!m_connection)
+            return;
+        static const GDBusInterfaceVTable calls{record, nullptr, nullptr, {}};
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
             "<node><interface name='org.freedesktop.FileManager1'><method name='ShowItems'>"
             "<arg type='as' direction='in'/><arg type='s' direction='in'/></method></interface></node>",
             nullptr);
-        static const GDBusInterfaceVTable vtable{call, nullptr, nullptr, {}};
-        g_dbus_connection_register_object(bus, "/org/freedesktop/FileManager1", node->interfaces[0], &vtable, this,
-                                          nullptr, nullptr);
-        const guint owner = g_bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", G_BUS_NAME_OWNER_FLAGS_NONE,
-                                                         acquired, nullptr, this, nullptr);
-        while (!m_stop)
-            g_main_context_iteration(context, FALSE) || (g_usleep(1000), true);
-        g_bus_unown_name(owner);
+        g_dbus_connection_register_object(m_connection, "/org/freedesktop/FileManager1", node->interfaces[0], &calls,
+                                          this, nullptr, nullptr);
         g_dbus_node_info_unref(node);
-        g_dbus_connection_close_sync(bus, nullptr, nullptr);
-        g_object_unref(bus);
-        g_main_context_pop_thread_default(context);
-        g_main_context_unref(context);
+        // 4: do not queue; the name is free on a private bus.
+        GVariant* reply = g_dbus_connection_call_sync(m_connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                      "org.freedesktop.DBus", "RequestName",
+                                                      g_variant_new("(su)", "org.freedesktop.FileManager1", 4u), nullptr,
+                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+        m_ready = reply != nullptr;
+        if (reply)
+            g_variant_unref(reply);
     }
-
-    static void acquired(GDBusConnection*, const gchar*, gpointer self)
+    ~FakeFileManager()
     {
-        static_cast<FakeFileManager*>(self)->m_ready = true;
-    }
-
-    static void call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                     GDBusMethodInvocation* invocation, gpointer data)
-    {
-        auto* self = static_cast<FakeFileManager*>(data);
-        GVariantIter* uris = nullptr;
-        const gchar* startup = nullptr;
-        g_variant_get(parameters, "(as&s)", &uris, &startup);
-        {
-            std::lock_guard lock(self->m_mutex);
-            for (const gchar* uri; g_variant_iter_next(uris, "&s", &uri);)
-                self->m_items.push_back(uri);
+        if (m_connection) {
+            g_dbus_connection_close_sync(m_connection, nullptr, nullptr);
+            g_object_unref(m_connection);
         }
-        g_variant_iter_free(uris);
+    }
+    FakeFileManager(const FakeFileManager&) = delete;
+    FakeFileManager& operator=(const FakeFileManager&) = delete;
+
+    bool ready() const { return m_ready; }
+    const std::vector<std::string>& items() const { return m_items; }
+
+private:
+    static void record(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       GDBusMethodInvocation* invocation, gpointer self)
+    {
+        GVariant* uris = g_variant_get_child_value(parameters, 0);
+        gsize count = 0;
+        const gchar** items = g_variant_get_strv(uris, &count);
+        for (gsize i = 0; i < count; ++i)
+            static_cast<FakeFileManager*>(self)->m_items.push_back(items[i]);
+        g_free(items);
+        g_variant_unref(uris);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_ready{false};
-    mutable std::mutex m_mutex;
+    GDBusConnection* m_connection = nullptr;
+    bool m_ready = false;
     std::vector<std::string> m_items;
-    std::thread m_thread;
 };
 
-TEST(DesktopTest, ShowItemsAsksTheFileManagerOnTheSessionBus)
+TEST(DesktopTest, TheFileManagerShowsTheFileByItsUriElseItsFolderOpens)
 {
     SessionBus bus;
     ASSERT_FALSE(bus.address().empty());
-    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    // Nobody owns the name yet: no answer.
-    EXPECT_FALSE(shell::desktop().show_items({"file:///tmp/x"}));
-
-    FakeFileManager file_manager(bus.address());
-    ASSERT_TRUE(wait_for([&] { return file_manager.ready(); }));
+    const ScopedEnv bus_address("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    // The process's shared connection would end the process when the bus goes.
+    const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> session(
+        g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), g_object_unref);
+    ASSERT_NE(session, nullptr);
+    g_dbus_connection_set_exit_on_close(session.get(), FALSE);
     TempFolder temp;
-    const std::string file = (temp / "a b $x.mp3").string();
-    EXPECT_TRUE(shell::show_in_file_manager(narrow_to_wide(file)));
-    ASSERT_EQ(file_manager.items().size(), 1u);
-    gchar* shown = g_filename_from_uri(file_manager.items()[0].c_str(), nullptr, nullptr);
-    EXPECT_STREQ(shown, file.c_str());
-    g_free(shown);
+    const RecordingProgram xdg_open(temp, "xdg-open");
+    const fs::path file = temp / "data home #1" / "crash 1# $x.dmp";
+    std::optional<bool> shown;
+    const auto record = [&](bool result) { shown = result; };
+
+    // Nobody owns the name yet: no answer, and the folder opens instead.
+    shell::desktop().show_items({"file:///tmp/x"}, record);
+    ASSERT_TRUE(run_until([&] { return shown.has_value(); }));
+    EXPECT_FALSE(*shown);
+    shown.reset();
+    shell::show_in_file_manager(file.wstring(), record);
+    ASSERT_TRUE(run_until([&] { return shown.has_value() && xdg_open.ran(); }));
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(xdg_open.arguments(), file.parent_path().string() + '\0');
+
+    fs::remove(temp / "xdg-open.arguments");
+    const FakeFileManager file_manager(bus.address());
+    ASSERT_TRUE(file_manager.ready());
+    shown.reset();
+    shell::show_in_file_manager(file.wstring(), record);
+    ASSERT_TRUE(run_until([&] { return shown.has_value(); }));
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(file_manager.items(), std::vector<std::string>{shell::file_uri(file.wstring())});
+    gchar* shown_path = g_filename_from_uri(file_manager.items().at(0).c_str(), nullptr, nullptr);
+    EXPECT_STREQ(shown_path, file.c_str());
+    g_free(shown_path);
+    EXPECT_FALSE(xdg_open.ran());
 }
 
 }  // namespace

@@ -35,18 +35,38 @@ TEST(LaunchTest, ArgumentVectorsCarryPathsUnchangedAndAbsolute)
                                                   {"xdg-open", cwd + "/log.txt"}}));
 }
 
+TEST(LaunchTest, FileUrisPercentEncodeWhatTheUriPathCannotHold)
+{
+    const struct {
+        const wchar_t* path;
+        const char* uri;
+    } cases[] = {
+        {L"/home/u/.local/share/Rud/0b1e.dmp", "file:///home/u/.local/share/Rud/0b1e.dmp"},
+        {L"/data home #1/Rud/crash 1#.dmp", "file:///data%20home%20%231/Rud/crash%201%23.dmp"},
+        {L"/100%/a?b.dmp", "file:///100%25/a%3Fb.dmp"},
+        {L"/caf\u00e9.dmp", "file:///caf%C3%A9.dmp"},
+        {L"/a/../b c", "file:///b%20c"},
+    };
+    for (const auto& item : cases)
+        EXPECT_EQ(shell::file_uri(item.path), item.uri);
+}
+
 TEST(LaunchTest, ShowsTheFileInTheFileManagerElseOpensItsFolder)
 {
     TempFolder temp;
     const std::string file = (temp / "a b").string() + "/" + awkward;
     shell::ScopedRecordingDesktop desktop;
+    std::vector<bool> shown;
+    const auto record = [&](bool result) { shown.push_back(result); };
 
-    EXPECT_TRUE(shell::show_in_file_manager(narrow_to_wide(file)));
+    shell::show_in_file_manager(narrow_to_wide(file), record);
     desktop.file_manager_answers = false;
-    EXPECT_TRUE(shell::show_in_file_manager(narrow_to_wide(file)));
+    shell::show_in_file_manager(narrow_to_wide(file), record);
     desktop.start_succeeds = false;
-    EXPECT_FALSE(shell::show_in_file_manager(narrow_to_wide(file)));
+    shell::show_in_file_manager(narrow_to_wide(file), record);
+    shell::show_in_file_manager(L"", record);
 
+    EXPECT_EQ(shown, (std::vector<bool>{true, true, false, false}));
     ASSERT_EQ(desktop.shown.size(), 3u);
     for (const Argv& uris : desktop.shown) {
         ASSERT_EQ(uris.size(), 1u);
@@ -64,8 +84,12 @@ TEST(LaunchTest, ComposesMailWithAttachmentsAndRefusesOptionLikeAddresses)
     const std::string log = (temp / "a b").string() + "/log.txt";
     shell::ScopedRecordingDesktop desktop;
 
+    desktop.exit_status = 4;
+    int exit_status = -1;
     EXPECT_TRUE(shell::compose_mail({L"support@example.org", L"Veltrano Crash Reporter", L"",
-                                     {narrow_to_wide(log), narrow_to_wide(dump)}}));
+                                     {narrow_to_wide(log), narrow_to_wide(dump)}},
+                                    [&](int status) { exit_status = status; }));
+    EXPECT_EQ(exit_status, 4);
     EXPECT_TRUE(shell::compose_mail({L"", L"s $x", L"line 1\nline \"2\"", {}}));
     EXPECT_FALSE(shell::compose_mail({L"--utf8", L"s", L"", {}}));
     EXPECT_EQ(desktop.started,

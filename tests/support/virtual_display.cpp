@@ -72,8 +72,12 @@ VirtualDisplay::VirtualDisplay(int width, int height)
         return;
     m_name = ":" + number;
     setenv("DISPLAY", m_name.c_str(), 1);
-    m_window_manager = spawn({"openbox", "--sm-disable"});
-    for (int i = 0; i < 200 && !m_ready; ++i) {
+    // openbox announces itself on the root window once it manages windows; on a busy machine
+    // that may take a while, and now and then it gives up on the new display at once: then it
+    // is started again.
+    for (int i = 0; i < 600 && !m_ready; ++i) {
+        if (m_window_manager < 0 || waitpid(m_window_manager, nullptr, WNOHANG) == m_window_manager)
+            m_window_manager = spawn({"openbox", "--sm-disable"});
         m_ready = run_process({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") != std::string::npos;
         if (!m_ready)
             usleep(50000);

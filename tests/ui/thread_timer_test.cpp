@@ -1,18 +1,11 @@
 #include "platform/ui/thread_timer.h"
 
+#include "support/main_loop.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs the default main context until the condition holds (bounded by a safety limit).
-template <class Condition>
-void run_until(Condition done)
-{
-    const gint64 limit = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < limit)
-        g_main_context_iteration(nullptr, TRUE);
-}
 
 TEST(ThreadTimerTest, FiresWithItsNonZeroIdUntilKilledFromItsOwnCallback)
 {

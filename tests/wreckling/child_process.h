@@ -10,10 +10,6 @@
 // Returns -1 when it cannot be started.
 pid_t start_process(const std::vector<std::string>& argv);
 
-// Starts the program with a pipe as its descriptor 3 and returns the first line it writes
-// there (a server telling its address, say); empty when it wrote none.
-std::string start_process_announcing(const std::vector<std::string>& argv, pid_t& pid);
-
 // Waits for the process and returns its exit status, or 128 + the signal that ended it.
 int wait_for_process(pid_t pid);
 

@@ -38,11 +38,11 @@ protected:
     }
 
     // Runs the mail as the dialog does and returns what it would show.
-    static std::optional<std::wstring> send(const std::vector<std::string>& command)
+    static std::optional<std::wstring> send(const shell::MailMessage& mail)
     {
         bool finished = false;
         std::optional<std::wstring> message;
-        start_report_mail(command, [&](std::optional<std::wstring> shown) {
+        start_report_mail(mail, [&](std::optional<std::wstring> shown) {
             message = std::move(shown);
             finished = true;
         });
@@ -61,30 +61,27 @@ protected:
 
 TEST_F(ReportMailTest, AttachesTheLogOnlyWhenItIsARegularFile)
 {
-    const std::vector<std::string> with_log = {
-        "xdg-email", "--subject", "Veltrano Crash Reporter", "--attach", m_log.string(),
-        "--attach",  m_dump.string(), address};
-    const std::vector<std::string> without_log = {
-        "xdg-email", "--subject", "Veltrano Crash Reporter", "--attach", m_dump.string(), address};
+    const shell::MailMessage with_log = {L"support@test.invalid", L"Veltrano Crash Reporter", L"",
+                                         {m_log.wstring(), m_dump.wstring()}};
+    const shell::MailMessage without_log = {L"support@test.invalid", L"Veltrano Crash Reporter", L"", {m_dump.wstring()}};
 
-    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "missing";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "missing";
     fs::create_directory(m_log);
-    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "folder";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "folder";
     fs::remove(m_log);
     fs::create_symlink(m_dump, m_log);
-    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), without_log) << "link";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "link";
     fs::remove(m_log);
     write_file(m_log, "log");
-    EXPECT_EQ(report_mail_command(m_log.wstring(), m_dump.wstring(), address), with_log) << "file";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), with_log) << "file";
 }
 
 TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAMessage)
 {
     write_file(m_log, "log");
-    const std::vector<std::string> command = report_mail_command(m_log.wstring(), m_dump.wstring(), address);
-    std::string expected_record;
-    for (std::size_t i = 1; i < command.size(); ++i)
-        expected_record += command[i] + "\n";
+    const shell::MailMessage mail = report_mail(m_log.wstring(), m_dump.wstring(), address);
+    const std::string expected_record = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + m_log.string() +
+                                        "\n--attach\n" + m_dump.string() + "\n" + address + "\n";
 
     const struct {
         int exit_code;
@@ -99,7 +96,7 @@ TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAM
         SCOPED_TRACE(item.exit_code);
         fs::remove(m_bin / "arguments");
         install_fake_mail_program(item.exit_code);
-        EXPECT_EQ(send(command), item.message);
+        EXPECT_EQ(send(mail), item.message);
         EXPECT_EQ(read_file(m_bin / "arguments"), expected_record);
     }
 }
@@ -107,7 +104,7 @@ TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAM
 TEST_F(ReportMailTest, AMissingMailProgramCannotBeLoaded)
 {
     setenv("PATH", m_bin.c_str(), 1);
-    EXPECT_EQ(send(report_mail_command(m_log.wstring(), m_dump.wstring(), address)),
+    EXPECT_EQ(send(report_mail(m_log.wstring(), m_dump.wstring(), address)),
               std::optional<std::wstring>(L"Unable to load xdg-email"));
 }
 

@@ -1,10 +1,10 @@
 #include "child_process.h"
-#include "x_session.h"
 
 #include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/virtual_display.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,6 @@ protected:
         setenv("PATH", (m_bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
         setenv("GSETTINGS_BACKEND", "memory", 1);
         setenv("NO_AT_BRIDGE", "1", 1);
-        setenv("LSAN_OPTIONS", "suppressions=" WRECKLING_LEAK_SUPPRESSIONS, 1);
         // No session bus: nothing may start one behind the test's back.
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
     }
@@ -68,9 +67,10 @@ protected:
         return false;
     }
 
+    // The first mapped window of the title: one that the window manager manages already.
     static std::string window_named(const std::string& title)
     {
-        std::istringstream found(run_process({"xdotool", "search", "--name", "^" + title + "$"}).output);
+        std::istringstream found(run_process({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
         std::string first;
         std::getline(found, first);
         return first;
@@ -130,12 +130,12 @@ TEST_F(WrecklingProgramTest, CommandLinesWithoutAnAcceptedDumpEndSilentlyWithout
 
 TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 {
-    XSession session;
-    ASSERT_FALSE(session.display().empty());
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
     pid_t reporter = start_process({m_wreckling, m_dump.string()});
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
-    const std::string one_call = "--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
+    const std::string one_call = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
                                  "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n";
     const auto calls = [&] { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); };
 
@@ -174,8 +174,8 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 
 TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
 {
-    XSession session;
-    ASSERT_FALSE(session.display().empty());
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
     // The reporter outlives the crashed child; as subreaper the test can still wait for it.
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     fs::remove(m_dump);
