@@ -472,8 +472,8 @@ std::int64_t CWASAPICapture::position_ms()
     const std::uint64_t device_time = frequency == 0 ? 0 : position * ticks_per_second / frequency;
     if (m_clock_base == 0)
         m_clock_base = static_cast<std::int64_t>(counter - device_time);
-    const std::int64_t drift =
-        m_clock_base == 0 ? 0 : static_cast<std::int64_t>(counter - static_cast<std::uint64_t>(m_clock_base) - device_time);
+    const auto base = static_cast<std::uint64_t>(m_clock_base);
+    const std::int64_t drift = m_clock_base == 0 ? 0 : static_cast<std::int64_t>(counter - base - device_time);
     return drift / 10000;
 }
 

@@ -48,9 +48,11 @@ std::shared_ptr<CWASAPICapture> make_capture(const std::shared_ptr<audio::Device
 
 std::int32_t convert_sample(double value)
 {
+    constexpr auto highest = std::numeric_limits<std::int32_t>::max();
+    constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
     if (value >= 0)
-        return value >= 2147483647.5 ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(value + 0.5);
-    return value <= -2147483648.5 ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(value - 0.5);
+        return value >= 2147483647.5 ? highest : static_cast<std::int32_t>(value + 0.5);
+    return value <= -2147483648.5 ? lowest : static_cast<std::int32_t>(value - 0.5);
 }
 
 std::int32_t mix_sample(std::int32_t speaker, std::int32_t mic)

@@ -104,7 +104,8 @@ public:
         if (m_initialized)
             return already_initialized;
         m_format = format;
-        m_buffer_frames = static_cast<std::uint32_t>(static_cast<std::uint64_t>(buffer_duration) * format.rate / units_per_second);
+        const auto duration = static_cast<std::uint64_t>(buffer_duration);
+        m_buffer_frames = static_cast<std::uint32_t>(duration * format.rate / units_per_second);
         m_initialized = true;
         return ok;
     }
@@ -120,8 +121,14 @@ public:
     Result start() override { return run(true, FakeCall::start); }
     Result stop() override { return run(false, FakeCall::stop); }
 
-    Result capture_client(std::shared_ptr<CaptureClient>& client) override { return service(FakeCall::capture_client, client); }
-    Result render_client(std::shared_ptr<RenderClient>& client) override { return service(FakeCall::render_client, client); }
+    Result capture_client(std::shared_ptr<CaptureClient>& client) override
+    {
+        return service(FakeCall::capture_client, client);
+    }
+    Result render_client(std::shared_ptr<RenderClient>& client) override
+    {
+        return service(FakeCall::render_client, client);
+    }
     Result clock(std::shared_ptr<AudioClock>& clock) override { return service(FakeCall::clock, clock); }
     Result session_control(std::shared_ptr<SessionControl>& control) override
     {

@@ -91,7 +91,8 @@ Result PulseClient::query_device(DeviceInfo& info)
                 query->found = true;
             }
         };
-        operation = pa_context_get_source_info_by_name(m_connection->context(), m_device_name.c_str(), on_source, &query);
+        operation =
+            pa_context_get_source_info_by_name(m_connection->context(), m_device_name.c_str(), on_source, &query);
     } else {
         auto on_sink = [](pa_context*, const pa_sink_info* sink, int, void* data) {
             auto* query = static_cast<Query*>(data);
@@ -146,7 +147,8 @@ Result PulseClient::initialize(std::uint32_t stream_flags, std::int64_t buffer_d
         return result;
     m_records = m_flow == DataFlow::capture || (stream_flags & stream_loopback);
     m_frame_bytes = format.block_align;
-    const auto duration_frames = static_cast<std::uint64_t>(std::max<std::int64_t>(buffer_duration, 0)) * format.rate / 10000000;
+    const auto duration = static_cast<std::uint64_t>(std::max<std::int64_t>(buffer_duration, 0));
+    const std::uint64_t duration_frames = duration * format.rate / 10000000;
     m_buffer_frames = static_cast<std::uint32_t>(std::max<std::uint64_t>(duration_frames, format.rate / 100));
 
     pa_channel_map map;

@@ -67,7 +67,8 @@ public:
 private:
     PulseConnection();
     static void on_context_state(pa_context* context, void* self);
-    static void on_server_event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index, void* self);
+    static void on_server_event(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
+                                void* self);
     static void on_server_info(pa_context* context, const pa_server_info* info, void* self);
 
     pa_threaded_mainloop* m_loop = nullptr;
