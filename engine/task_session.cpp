@@ -10,6 +10,7 @@
 #include "engine/file_sink.h"
 #include "engine/file_source.h"
 #include "engine/temporary_output.h"
+#include "engine/win7_recorder.h"
 
 #include <span>
 
@@ -18,7 +19,7 @@ namespace {
 std::shared_ptr<BaseSource> make_source(const TaskParameters& task)
 {
     if (task.files.front().type == "win7rec")
-        VL_THROW(catalog_message(L"Device is not available"));
+        return std::make_shared<Win7Recorder>();
     return std::make_shared<SingleFileSource>(task);
 }
 

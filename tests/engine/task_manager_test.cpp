@@ -2,6 +2,7 @@
 
 #include "engine/base/text_convert.h"
 #include "engine/base/vl_error.h"
+#include "platform/audio/fake_audio_backend.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -172,6 +173,7 @@ TEST_F(TaskManagerTest, FailedTaskReportsAndReturnsToIdle)
     const auto input = tone("in.wav", "1");
     EXPECT_EQ(run(L"edit " + quoted(input) + L" " + quoted(output) + L" fade q x"), 0);
     EXPECT_EQ(TaskManager::status_text(), L"invaild effect parameters");
+    audio::FakeAudioBackend no_devices;
     EXPECT_EQ(run(L"record " + quoted(output)), 0);
     EXPECT_EQ(TaskManager::status_text(), L"Device is not available");
 }

@@ -1,0 +1,74 @@
+#include "support/pulse_daemon.h"
+
+#include "support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+PulseDaemon::PulseDaemon()
+    : m_home("HOME", m_folder.path().string()),
+      m_runtime("XDG_RUNTIME_DIR", (m_folder / "run").string()),
+      m_pulse_runtime("PULSE_RUNTIME_PATH", (m_folder / "run" / "pulse").string()),
+      m_server("PULSE_SERVER", std::nullopt)
+{
+    std::filesystem::create_directories(m_folder / "run" / "pulse");
+    std::filesystem::permissions(m_folder / "run", std::filesystem::perms::owner_all);
+    const std::string log = (m_folder / "pulseaudio.log").string();
+    std::vector<std::string> argv = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                     "--use-pid-file=no", "--log-target=file:" + log,
+                                     "-L", "module-native-protocol-unix auth-anonymous=1",
+                                     "-L", "module-null-sink sink_name=spk",
+                                     "-L", "module-sine-source source_name=mic frequency=440"};
+    std::vector<char*> args;
+    for (std::string& arg : argv)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&m_pid, args[0], nullptr, nullptr, args.data(), environ) != 0) {
+        m_pid = -1;
+        ADD_FAILURE() << "cannot start pulseaudio";
+        return;
+    }
+    // The server is up once pactl reaches it; give up after about ten seconds.
+    for (int attempt = 0; attempt < 200 && !m_ready; ++attempt) {
+        if (std::filesystem::exists(m_folder / "run" / "pulse" / "native"))
+            m_ready = run_process({"pactl", "info"}).exit_code == 0;
+        if (!m_ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(m_ready) << "pulseaudio did not start; see " << log;
+}
+
+PulseDaemon::~PulseDaemon()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGTERM);
+    int status;
+    waitpid(m_pid, &status, 0);
+}
+
+void PulseDaemon::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status;
+    waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+std::string PulseDaemon::pactl(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {"pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_checked(argv);
+}
