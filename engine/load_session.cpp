@@ -25,6 +25,20 @@ struct FileCloser {
 };
 using SoxFile = std::unique_ptr<sox_format_t, FileCloser>;
 
+// Widens the range [smallest, largest] to hold every sample. The scan is the analysis's own
+// share of the work, so it is built for the processor's widest integer vectors too.
+__attribute__((target_clones("avx2", "sse4.1", "default")))
+void widen_range(const sox_sample_t* samples, std::size_t count, sox_sample_t& largest, sox_sample_t& smallest)
+{
+    sox_sample_t high = largest, low = smallest;
+    for (std::size_t k = 0; k < count; ++k) {
+        high = std::max(high, samples[k]);
+        low = std::min(low, samples[k]);
+    }
+    largest = high;
+    smallest = low;
+}
+
 bool valid_arguments(double start, double length, std::uint32_t points)
 {
     return std::isfinite(start) && std::isfinite(length) && length >= 0.0 && points > 0 &&
@@ -125,10 +139,7 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         for (std::uint64_t remaining = block; remaining > 0 && !short_read;) {
             const std::size_t wanted = std::min(remaining, chunk);
             const std::size_t got = sox_read(file.get(), buffer.data(), wanted);
-            for (std::size_t k = 0; k < got; ++k) {
-                largest = std::max(largest, buffer[k]);
-                smallest = std::min(smallest, buffer[k]);
-            }
+            widen_range(buffer.data(), got, largest, smallest);
             short_read = got < wanted;
             remaining -= wanted;
         }
