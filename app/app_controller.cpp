@@ -1,6 +1,6 @@
 #include "app/app_controller.h"
 
-#include "app/handler_log.h"
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/vl_error.h"
 

@@ -1,6 +1,6 @@
 #include "app/poll_timer.h"
 
-#include "app/handler_log.h"
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "platform/ui/thread_timer.h"
 
@@ -18,15 +18,8 @@ void poll_timer::stop()
 
 void poll_timer::tick()
 {
-    try {
-        m_callback();
-    } catch (const std::exception& error) {
+    if (!guarded(L"timerproc", m_callback))
         stop();
-        log_handler_exception(L"timerproc", error);
-    } catch (...) {
-        stop();
-        write_log(L"timerproc - unknown exception");
-    }
 }
 
 poll_timer& analyze_timer()

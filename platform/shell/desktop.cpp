@@ -1,5 +1,6 @@
 #include "platform/shell/desktop.h"
 
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
@@ -21,13 +22,7 @@ void notify(const Callback& callback, Value value)
 {
     if (!callback)
         return;
-    try {
-        callback(value);
-    } catch (const std::exception& error) {
-        write_log(L"shell - " + narrow_to_wide(error.what()));
-    } catch (...) {
-        write_log(L"shell - unknown exception");
-    }
+    guarded(L"shell", [&] { callback(value); });
 }
 
 void on_exited(GPid pid, gint wait_status, gpointer exited)

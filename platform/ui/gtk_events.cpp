@@ -3,6 +3,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window_ref.h"
 
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
@@ -14,19 +15,6 @@ namespace ui {
 namespace {
 
 GtkWidget* pointer_widget = nullptr;
-
-// Every GTK callback is a boundary: nothing unwinds through GTK's frames.
-template <class Action>
-void guarded(const wchar_t* where, Action action)
-{
-    try {
-        action();
-    } catch (const std::exception& error) {
-        write_log(std::wstring(where) + L" - std::exception( " + narrow_to_wide(error.what()) + L" )");
-    } catch (...) {
-        write_log(std::wstring(where) + L" - unknown exception");
-    }
-}
 
 WPARAM key_state(guint state)
 {

@@ -1,5 +1,6 @@
 #include "platform/ui/thread_timer.h"
 
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
@@ -33,14 +34,7 @@ gboolean on_tick(gpointer data)
         return G_SOURCE_REMOVE;
     const std::shared_ptr<Timer> timer = found->second;
     timer->running = true;
-    // Nothing may unwind through GLib's frames.
-    try {
-        timer->callback(id);
-    } catch (const std::exception& error) {
-        write_log(L"ui::timer - std::exception( " + narrow_to_wide(error.what()) + L" )");
-    } catch (...) {
-        write_log(L"ui::timer - unknown exception");
-    }
+    guarded(L"ui::timer", [&] { timer->callback(id); });
     timer->running = false;
     return timers().count(id) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/virtual_keys.h"
 #include "platform/ui/window_ref.h"
 
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
@@ -28,17 +29,6 @@ public:
     }
 
 private:
-    template <class Action>
-    static void guarded(const wchar_t* where, Action action)
-    {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            write_log(std::wstring(where) + L" - std::exception( " + narrow_to_wide(error.what()) + L" )");
-        } catch (...) {
-            write_log(std::wstring(where) + L" - unknown exception");
-        }
-    }
 
     static WPARAM size_kind(const TopLevel& window)
     {

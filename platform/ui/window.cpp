@@ -7,6 +7,7 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window_ref.h"
 
+#include "engine/base/guarded.h"
 #include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
@@ -49,13 +50,7 @@ gboolean deliver_posted(gpointer)
         const PostedMessage next = posted().front();
         posted().pop_front();
         if (Window* window = next.target.get()) {
-            try {
-                window->SendMessage(next.message, next.wparam, next.lparam);
-            } catch (const std::exception& error) {
-                write_log(L"ui::PostMessage - std::exception( " + narrow_to_wide(error.what()) + L" )");
-            } catch (...) {
-                write_log(L"ui::PostMessage - unknown exception");
-            }
+            guarded(L"ui::PostMessage", [&] { window->SendMessage(next.message, next.wparam, next.lparam); });
         }
     }
     if (!posted().empty())

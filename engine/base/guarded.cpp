@@ -1,6 +1,5 @@
-#include "app/handler_log.h"
+#include "engine/base/guarded.h"
 
-#include "engine/base/log.h"
 #include "engine/base/text_convert.h"
 
 namespace {
