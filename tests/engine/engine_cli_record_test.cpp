@@ -1,8 +1,7 @@
 // Recording through engine_cli on a real PulseAudio server started by each test: the default
 // source is a 440 Hz sine, the default sink a null sink.
 
-#include "engine/base/text_convert.h"
-#include "platform/shell/folders.h"
+#include "engine_cli_output.h"
 #include "support/process.h"
 #include "support/pulse_daemon.h"
 
@@ -11,31 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string engine_cli()
-{
-    return wide_to_narrow(program_folder()) + "/engine_cli";
-}
-
-// The fields of the last block that engine_cli printed.
-std::map<std::string, std::string> last_block(const std::string& output)
-{
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t colon = line.find(": ");
-        if (colon != std::string::npos)
-            fields[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return fields;
-}
 
 // The left channel of a WAV file, from the given second on, as 32-bit samples at 48000 Hz.
 std::vector<std::int32_t> left_channel(const std::filesystem::path& wav, const std::filesystem::path& raw,

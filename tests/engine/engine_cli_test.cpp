@@ -1,40 +1,19 @@
 // The engine_cli tool end to end, on fixtures made with sox.
-#include "platform/shell/folders.h"
+#include "engine_cli_output.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/text_convert.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cmath>
-#include <map>
-#include <sstream>
 
 namespace {
 
-std::string engine_cli()
-{
-    return wide_to_narrow(program_folder()) + "/engine_cli";
-}
-
 // The tool runs under the leak checker in the test build: SoX's own Ogg leak is not ours.
 const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
-
-// The fields of the last block that engine_cli printed.
-std::map<std::string, std::string> last_block(const std::string& output)
-{
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t colon = line.find(": ");
-        if (colon != std::string::npos)
-            fields[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return fields;
-}
 
 double seconds_of(const std::filesystem::path& file)
 {

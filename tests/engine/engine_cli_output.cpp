@@ -1,0 +1,23 @@
+#include "engine_cli_output.h"
+
+#include "engine/base/text_convert.h"
+#include "platform/shell/folders.h"
+
+#include <sstream>
+
+std::string engine_cli()
+{
+    return wide_to_narrow(program_folder()) + "/engine_cli";
+}
+
+std::map<std::string, std::string> last_block(const std::string& output)
+{
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}

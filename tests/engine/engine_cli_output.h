@@ -1,0 +1,11 @@
+#pragma once
+// Running the engine_cli tool from the engine tests and reading what it printed.
+
+#include <map>
+#include <string>
+
+// The engine_cli beside the test executable.
+std::string engine_cli();
+
+// The fields ("status", "peaks", ...) of the last block that engine_cli printed.
+std::map<std::string, std::string> last_block(const std::string& output);
