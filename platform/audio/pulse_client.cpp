@@ -161,8 +161,6 @@ Result PulseClient::initialize(std::uint32_t stream_flags, std::int64_t buffer_d
     // hears of it as a device removal.
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
                                                       PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING |
-                                                      PA_STREAM_DONT_MOVE); (void)(
-                                                      PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_DONT_MOVE);
     pa_buffer_attr attributes;
     attributes.maxlength = static_cast<std::uint32_t>(-1);
@@ -272,7 +270,7 @@ Result PulseClient::get_buffer(const std::uint8_t*& data, std::uint32_t& frames,
     PulseConnection::Lock lock(*m_connection);
     if (const Result result = stream_state(); result != ok)
         return result;
-    if (m_peeked_bytes != 0 || pa_stream_readable_size(m_stream) == 0)
+    if (m_packet_held || pa_stream_readable_size(m_stream) == 0)
         return ok;
     const void* bytes = nullptr;
     std::size_t size = 0;
@@ -280,9 +278,18 @@ Result PulseClient::get_buffer(const std::uint8_t*& data, std::uint32_t& frames,
         return m_connection->lost_result();
     if (size == 0)
         return ok;
-    // The fragment stays with the stream until release_buffer drops it; a hole is a silent packet.
-    m_peeked_bytes = size;
-    data = static_cast<const std::uint8_t*>(bytes);
+    // The fragment is copied out and dropped at once. A peeked fragment keeps a block of the
+    // server's shared memory acquired; when the server dies, the loop thread tears the connection
+    // down under the loop lock and waits for every such block to be let go, so holding one until
+    // release_buffer (which needs that lock) would hang both threads. A hole is a silent packet.
+    if (const auto* first = static_cast<const std::uint8_t*>(bytes))
+        m_capture_buffer.assign(first, first + size);
+    else
+        m_capture_buffer.assign(size, 0);
+    if (pa_stream_drop(m_stream) < 0)
+        return m_connection->lost_result();
+    m_packet_held = true;
+    data = m_capture_buffer.data();
     frames = static_cast<std::uint32_t>(size / m_frame_bytes);
     flags = bytes ? 0 : buffer_silent;
     return ok;
@@ -293,11 +300,7 @@ Result PulseClient::release_buffer(std::uint32_t)
     PulseConnection::Lock lock(*m_connection);
     if (!m_stream)
         return not_initialized;
-    if (m_peeked_bytes != 0) {
-        m_peeked_bytes = 0;
-        if (pa_stream_drop(m_stream) < 0)
-            return m_connection->lost_result();
-    }
+    m_packet_held = false;
     return stream_state();
 }
 

@@ -73,7 +73,8 @@ private:
     std::uint32_t m_frame_bytes = 0;
     std::uint32_t m_buffer_frames = 0;
     std::atomic<Result> m_failure{ok};       // set once the stream failed
-    std::size_t m_peeked_bytes = 0;          // the fragment handed out by get_buffer, under the loop lock
+    bool m_packet_held = false;              // get_buffer handed out a packet not yet released, under the loop lock
+    std::vector<std::uint8_t> m_capture_buffer;   // that packet's bytes
     std::vector<std::uint8_t> m_render_buffer;
 
     std::mutex m_listener_lock;

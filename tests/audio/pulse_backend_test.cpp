@@ -241,10 +241,30 @@ TEST_F(PulseBackend, RemovedDeviceEndsTheStreamAsADeviceRemoval)
 TEST_F(PulseBackend, ServerDeathFailsEveryLaterCall)
 {
     Stream mic = open_capture(*enumerator, DataFlow::capture);
+    std::shared_ptr<Device> device;
+    ASSERT_EQ(enumerator->default_endpoint(DataFlow::capture, DeviceRole::console, device), ok);
+    // A packet still held while the connection is torn down must neither stall the teardown nor
+    // lose its bytes.
+    const std::uint8_t* data = nullptr;
+    std::uint32_t count = 0, flags = 0;
+    for (int polls = 0; polls < 500 && count == 0; ++polls) {
+        ASSERT_EQ(mic.capture->get_buffer(data, count, flags), ok);
+        if (count == 0)
+            std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GT(count, 0u);
     daemon.kill();
+    std::shared_ptr<AudioClient> client;
+    for (int polls = 0; polls < 500 && device->activate(client) == ok; ++polls)   // the loop saw the death
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(device->activate(client), service_not_running);
+    std::vector<std::int32_t> packet(std::size_t{count} * mic.format.channels);
+    std::memcpy(packet.data(), data, packet.size() * sizeof(std::int32_t));
+    EXPECT_GT(peak(packet), 1 << 28);
+    EXPECT_EQ(mic.capture->release_buffer(count), service_not_running);
+
     Result failure = ok;
     capture_frames(mic, 44100 * 30, &failure);
     EXPECT_EQ(failure, service_not_running);
-    std::shared_ptr<Device> device;
     EXPECT_EQ(enumerator->default_endpoint(DataFlow::capture, DeviceRole::console, device), service_not_running);
 }

@@ -14,6 +14,18 @@
 
 extern char** environ;
 
+namespace {
+
+// pactl has no time limit of its own: a server that accepts but never answers would hold the test.
+std::vector<std::string> bounded_pactl(const std::vector<std::string>& arguments, int seconds = 30)
+{
+    std::vector<std::string> argv = {"timeout", "--kill-after=5", std::to_string(seconds), "pactl"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return argv;
+}
+
+}  // namespace
+
 PulseDaemon::PulseDaemon()
     : m_home("HOME", m_folder.path().string()),
       m_runtime("XDG_RUNTIME_DIR", (m_folder / "run").string()),
@@ -38,9 +50,10 @@ PulseDaemon::PulseDaemon()
         return;
     }
     // The server is up once pactl reaches it; give up after about ten seconds.
-    for (int attempt = 0; attempt < 200 && !m_ready; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_ready && std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(m_folder / "run" / "pulse" / "native"))
-            m_ready = run_process({"pactl", "info"}).exit_code == 0;
+            m_ready = run_process(bounded_pactl({"info"}, 5)).exit_code == 0;
         if (!m_ready)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -51,9 +64,15 @@ PulseDaemon::~PulseDaemon()
 {
     if (m_pid <= 0)
         return;
+    // A server that does not end within five seconds of being asked is killed.
     ::kill(m_pid, SIGTERM);
     int status;
-    waitpid(m_pid, &status, 0);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (waitpid(m_pid, &status, WNOHANG) != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill();
 }
 
 void PulseDaemon::kill()
@@ -68,7 +87,5 @@ void PulseDaemon::kill()
 
 std::string PulseDaemon::pactl(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {"pactl"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_checked(argv);
+    return run_checked(bounded_pactl(arguments));
 }
