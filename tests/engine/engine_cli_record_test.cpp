@@ -82,7 +82,7 @@ protected:
 TEST_F(RecordCommand, RecordsThreeSecondsOfTheMicrophoneAt48kStereo)
 {
     const ProcessResult result =
-        run_process({engine_cli(), "--log", log.string(), "record " + quoted(output) + " trim 0 3"});
+        run_process({engine_cli(), "--log", log.string(), "--timeout", "60", "record " + quoted(output) + " trim 0 3"});
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_EQ(last_block(result.output)["status"], "success");
     EXPECT_EQ(soxi("-r", output), "48000");
@@ -102,7 +102,7 @@ TEST_F(RecordCommand, HearsWhatIsPlayedAndFollowsTheDefaultSink)
         run_checked({"paplay", "--device=spk2", sound.string()});
     });
     const ProcessResult result =
-        run_process({engine_cli(), "--log", log.string(), "record " + quoted(output) + " trim 0 7"});
+        run_process({engine_cli(), "--log", log.string(), "--timeout", "60", "record " + quoted(output) + " trim 0 7"});
     player.join();
     EXPECT_EQ(last_block(result.output)["status"], "success") << result.output;
     const auto samples = left_channel(output, daemon.folder() / "out.raw", 2.5);
