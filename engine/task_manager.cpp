@@ -1,17 +1,18 @@
 #include "engine/task_manager.h"
 
+#include "engine/base/text_convert.h"
+
 #include "engine/audio_engine.h"
 #include "engine/command_line.h"
 #include "engine/effect_lookup.h"
 #include "engine/engine_status.h"
 #include "engine/load_session.h"
+#include "engine/option_numbers.h"
 #include "engine/options_parser.h"
 #include "engine/position_parser.h"
 #include "engine/task_session.h"
 
-#include <cwchar>
-#include <cwctype>
-#include <limits>
+#include <algorithm>
 #include <locale>
 
 namespace {
@@ -28,25 +29,16 @@ bool begins_with_word(const std::wstring& line, const wchar_t* word)
     return true;
 }
 
-// A decimal number filling the whole text; 0.0 when it does not parse.
+// A decimal number filling the text (blanks around it allowed); 0.0 when it does not parse.
 double decimal_or_zero(const std::wstring& text)
 {
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(text.c_str(), &end);
-    return !text.empty() && end && *end == L'\0' ? value : 0.0;
+    return read_real(wide_to_narrow(text).c_str()).value_or(0.0);
 }
 
-// A whole number filling the whole text; 0 when it does not parse, the largest count when too big.
+// A whole number filling the text; 0 when it does not parse or is negative.
 std::uint32_t count_or_zero(const std::wstring& text)
 {
-    if (text.empty() || !std::iswdigit(text[0]))
-        return 0;
-    wchar_t* end = nullptr;
-    const unsigned long long value = std::wcstoull(text.c_str(), &end, 10);
-    if (!end || *end != L'\0')
-        return 0;
-    return value > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                                : static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(std::max(0, read_integer(wide_to_narrow(text).c_str()).value_or(0)));
 }
 
 // Seconds of a time argument; 0 for a sample count ("Ns"), which needs the input's rate, and
@@ -137,7 +129,7 @@ int TaskManager::execute(const std::wstring& line)
     }
     if (begins_with_word(line, L"adjust")) {
         const std::size_t blank = line.find(L' ');
-        const double seconds = blank == std::wstring::npos ? 0.0 : std::wcstod(line.c_str() + blank, nullptr);
+        const double seconds = blank == std::wstring::npos ? 0.0 : decimal_or_zero(line.substr(blank));
         if (m_task_session)
             m_task_session->adjust(seconds);
         return 0;
