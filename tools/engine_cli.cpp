@@ -6,10 +6,10 @@
 // "&COMMAND" is started without waiting; "wait:MS" sleeps. Any other accepted command is polled
 // every 100 ms until the engine is idle again (after the timeout: "timeout", then "reset").
 
-#include "engine/base/log.h"
-#include "engine/base/text_convert.h"
-#include "engine/base/vl_error.h"
-#include "engine/task_manager.h"
+#include "base/log.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
+#include "engine/tasks/task_manager.h"
 
 #include <algorithm>
 #include <chrono>

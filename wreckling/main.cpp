@@ -1,6 +1,6 @@
 // Wreckling, the crash reporter: started by cut after a crash with the dump's path.
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/shell/folders.h"
 #include "wreckling/report_files.h"
 #include "wreckling/wreckling_dialog.h"

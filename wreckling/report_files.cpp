@@ -1,6 +1,6 @@
 #include "wreckling/report_files.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <filesystem>
 #include <system_error>

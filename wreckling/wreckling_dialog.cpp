@@ -1,6 +1,6 @@
 #include "wreckling/wreckling_dialog.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/shell/launch.h"
 #include "wreckling/report_files.h"
 #include "wreckling/report_mail.h"

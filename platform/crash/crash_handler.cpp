@@ -1,7 +1,7 @@
 #include "platform/crash/crash_handler.h"
 
-#include "engine/base/text_convert.h"
-#include "engine/base/vl_error.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
 #include "platform/crash/crash_report.h"
 #include "platform/crash/dump_file.h"
 #include "platform/crash/reporter_start.h"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/events.h"
 #include "platform/html/page_container.h"

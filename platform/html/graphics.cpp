@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/fonts.h"
 #include "platform/html/page_element.h"
 

@@ -5,7 +5,7 @@
 
 #include <document.h>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
 #include "platform/html/page_container.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 namespace html {
 namespace {

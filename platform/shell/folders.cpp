@@ -1,6 +1,6 @@
 #include "platform/shell/folders.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

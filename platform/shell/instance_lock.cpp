@@ -2,7 +2,7 @@
 
 #include "platform/shell/folders.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -2,8 +2,8 @@
 
 #include "platform/shell/desktop.h"
 
-#include "engine/base/log.h"
-#include "engine/base/text_convert.h"
+#include "base/log.h"
+#include "base/text_convert.h"
 
 #include <glib.h>
 

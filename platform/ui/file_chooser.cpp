@@ -3,7 +3,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <gtk/gtk.h>
 

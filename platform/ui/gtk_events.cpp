@@ -3,9 +3,9 @@
 #include "platform/ui/input.h"
 #include "platform/ui/window_ref.h"
 
-#include "engine/base/guarded.h"
-#include "engine/base/log.h"
-#include "engine/base/text_convert.h"
+#include "base/guarded.h"
+#include "base/log.h"
+#include "base/text_convert.h"
 
 #include <gtk/gtk.h>
 

@@ -4,8 +4,8 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/messages.h"
 
-#include "engine/base/log.h"
-#include "engine/base/text_convert.h"
+#include "base/log.h"
+#include "base/text_convert.h"
 
 #include <gtk/gtk.h>
 

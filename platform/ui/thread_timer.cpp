@@ -1,8 +1,8 @@
 #include "platform/ui/thread_timer.h"
 
-#include "engine/base/guarded.h"
-#include "engine/base/log.h"
-#include "engine/base/text_convert.h"
+#include "base/guarded.h"
+#include "base/log.h"
+#include "base/text_convert.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 // The controller over the real engine, on a real GLib main loop.
-#include "app/app_controller.h"
-#include "app/task_manager_port.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/task_manager_port.h"
 #include "support/main_loop.h"
 #include "support/process.h"
 #include "support/temp_folder.h"

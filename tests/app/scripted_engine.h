@@ -2,9 +2,9 @@
 // An engine for controller tests: records the lines it gets, answers as told, and moves its
 // state as the real engine does ("reset" leaves it idle, an accepted command starts its task).
 
-#include "app/app_controller.h"
-#include "app/engine_port.h"
-#include "engine/base/vl_error.h"
+#include "app/controller/app_controller.h"
+#include "app/controller/engine_port.h"
+#include "base/vl_error.h"
 
 #include <boost/algorithm/string/predicate.hpp>
 

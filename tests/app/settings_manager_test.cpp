@@ -1,6 +1,6 @@
-#include "app/settings_manager.h"
-#include "engine/base/text_convert.h"
-#include "engine/base/vl_error.h"
+#include "app/settings/settings_manager.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 

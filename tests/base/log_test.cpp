@@ -1,5 +1,5 @@
-#include "engine/base/log.h"
-#include "engine/base/vl_error.h"
+#include "base/log.h"
+#include "base/vl_error.h"
 #include "support/log_entries.h"
 #include "support/temp_folder.h"
 #include "support/process.h"

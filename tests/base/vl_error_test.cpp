@@ -1,5 +1,5 @@
-#include "engine/base/messages.h"
-#include "engine/base/vl_error.h"
+#include "base/messages.h"
+#include "base/vl_error.h"
 #include "support/message_catalog.h"
 
 #include <gtest/gtest.h>

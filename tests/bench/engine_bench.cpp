@@ -1,10 +1,10 @@
 // Times the engine's analysis and edit against the sox tool doing the same work, in one run,
 // and prints the ratios (targets: analysis at most 1.2 x sox's decoding, edit at most 1.2 x).
-#include "engine/task_manager.h"
+#include "engine/tasks/task_manager.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "platform/crash/crash_handler.h"
 
-#include "engine/base/vl_error.h"
+#include "base/vl_error.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/byte_fifo.h"
+#include "engine/effects/byte_fifo.h"
 
 #include <gtest/gtest.h>
 

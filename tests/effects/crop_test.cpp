@@ -1,4 +1,4 @@
-#include "engine/crop.h"
+#include "engine/effects/crop.h"
 
 #include "memory_chain.h"
 

@@ -1,4 +1,4 @@
-#include "engine/position_parser.h"
+#include "engine/command/position_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/resampler.h"
+#include "engine/effects/resampler.h"
 
 #include "sox_messages.h"
 

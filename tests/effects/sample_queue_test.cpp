@@ -1,4 +1,4 @@
-#include "engine/sample_queue.h"
+#include "engine/effects/sample_queue.h"
 
 #include <gtest/gtest.h>
 

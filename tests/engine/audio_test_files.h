@@ -2,7 +2,7 @@
 // Helpers of the engine tests: task parameters built by hand, fixtures written at test time,
 // samples read back through SoX, and the entries of the log file.
 
-#include "engine/options.h"
+#include "engine/command/options.h"
 
 #include <sox.h>
 

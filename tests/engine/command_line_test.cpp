@@ -1,6 +1,6 @@
-#include "engine/command_line.h"
+#include "engine/command/command_line.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/effect_lookup.h"
+#include "engine/command/effect_lookup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/base/log.h"
-#include "engine/base/vl_error.h"
-#include "engine/effect_instance.h"
-#include "engine/effects_chain.h"
+#include "base/log.h"
+#include "base/vl_error.h"
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/effects_chain.h"
 
 #include "audio_test_files.h"
 #include "support/process.h"

@@ -1,6 +1,6 @@
 #include "engine_cli_output.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/shell/folders.h"
 
 #include <sstream>

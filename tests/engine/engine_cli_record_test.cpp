@@ -95,17 +95,19 @@ TEST_F(RecordCommand, HearsWhatIsPlayedAndFollowsTheDefaultSink)
 {
     daemon.pactl({"load-module", "module-null-sink", "sink_name=spk2"});
     const auto sound = tone();
-    // Two seconds into the recording the default sink changes, and the tone plays into the new one.
+    // Once the recording runs (microphone and speaker streams connected), the default sink
+    // changes; once the capture has followed it, the tone plays into the new one.
     std::thread player([&] {
-        std::this_thread::sleep_for(2s);
+        EXPECT_TRUE(daemon.wait_for_capture_streams(2));
         daemon.pactl({"set-default-sink", "spk2"});
+        EXPECT_TRUE(daemon.wait_for_capture_from("spk2.monitor"));
         run_checked({"paplay", "--device=spk2", sound.string()});
     });
     const ProcessResult result =
         run_process({engine_cli(), "--log", log.string(), "--timeout", "60", "record " + quoted(output) + " trim 0 7"});
     player.join();
     EXPECT_EQ(last_block(result.output)["status"], "success") << result.output;
-    const auto samples = left_channel(output, daemon.folder() / "out.raw", 2.5);
+    const auto samples = left_channel(output, daemon.folder() / "out.raw", 0.5);
     EXPECT_GT(power_at(samples, 1000), power_at(samples, 440) / 10);
     EXPECT_GT(power_at(samples, 1000), 1000 * power_at(samples, 1500));
 }
@@ -113,7 +115,7 @@ TEST_F(RecordCommand, HearsWhatIsPlayedAndFollowsTheDefaultSink)
 TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
 {
     std::thread killer([&] {
-        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(daemon.wait_for_capture_streams(2));
         daemon.kill();
     });
     const auto started = std::chrono::steady_clock::now();
@@ -125,7 +127,7 @@ TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
     EXPECT_EQ(fields.at("status"), "Failed in reading the input file.");
     EXPECT_NE(read_file(log).find("COM error in render thread: 88890010"), std::string::npos);
     EXPECT_EQ(result.output.find("timeout"), std::string::npos);
-    std::printf("recording ended %.3f s after it started; the server was killed at 1.5 s\n",
+    std::printf("recording ended %.3f s after it started; the server was killed once it ran\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 }
 

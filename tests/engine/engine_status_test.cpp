@@ -1,9 +1,9 @@
-#include "engine/engine_status.h"
+#include "engine/tasks/engine_status.h"
 #include "support/message_catalog.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/log.h"
+#include "base/log.h"
 
 #include <gtest/gtest.h>
 

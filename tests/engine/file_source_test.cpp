@@ -1,7 +1,7 @@
-#include "engine/base/log.h"
-#include "engine/base/vl_error.h"
-#include "engine/file_sink.h"
-#include "engine/file_source.h"
+#include "base/log.h"
+#include "base/vl_error.h"
+#include "engine/io/file_sink.h"
+#include "engine/io/file_source.h"
 
 #include "audio_test_files.h"
 #include "support/process.h"

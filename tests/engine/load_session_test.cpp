@@ -1,9 +1,9 @@
-#include "engine/engine_status.h"
-#include "engine/load_session.h"
+#include "engine/tasks/engine_status.h"
+#include "engine/tasks/load_session.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/option_numbers.h"
+#include "engine/command/option_numbers.h"
 
 #include <gtest/gtest.h>
 

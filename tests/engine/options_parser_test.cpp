@@ -1,8 +1,8 @@
-#include "engine/options_parser.h"
+#include "engine/command/options_parser.h"
 
-#include "engine/base/text_convert.h"
-#include "engine/base/vl_error.h"
-#include "engine/command_line.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
+#include "engine/command/command_line.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/process.h"

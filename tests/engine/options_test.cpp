@@ -1,6 +1,6 @@
-#include "engine/options.h"
+#include "engine/command/options.h"
 
-#include "engine/base/vl_error.h"
+#include "base/vl_error.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>

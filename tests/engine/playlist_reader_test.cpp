@@ -1,4 +1,4 @@
-#include "engine/playlist_reader.h"
+#include "engine/command/playlist_reader.h"
 
 #include <gtest/gtest.h>
 #include <sox.h>

@@ -1,5 +1,5 @@
 // Starts the audio libraries once for the whole engine suite, as the program does at start-up.
-#include "engine/audio_engine.h"
+#include "engine/tasks/audio_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/task_manager.h"
+#include "engine/tasks/task_manager.h"
 
-#include "engine/base/text_convert.h"
-#include "engine/base/vl_error.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
 #include "platform/audio/fake_audio_backend.h"
 #include "support/process.h"
 #include "support/scoped_env.h"

@@ -1,7 +1,7 @@
-#include "engine/temporary_output.h"
+#include "engine/io/temporary_output.h"
 
-#include "engine/base/vl_error.h"
-#include "engine/options.h"
+#include "base/vl_error.h"
+#include "engine/command/options.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 

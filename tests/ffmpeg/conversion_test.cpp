@@ -1,6 +1,6 @@
-#include "engine/libav_encode_settings.h"
-#include "engine/libav_sample_convert.h"
-#include "engine/sample_buffer.h"
+#include "engine/ffmpeg/libav_encode_settings.h"
+#include "engine/ffmpeg/libav_sample_convert.h"
+#include "engine/io/sample_buffer.h"
 
 #include <gtest/gtest.h>
 

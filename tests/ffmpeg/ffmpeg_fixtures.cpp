@@ -1,9 +1,9 @@
 #include "ffmpeg_fixtures.h"
 
-#include "engine/base/log.h"
-#include "engine/format_table.h"
-#include "engine/libav_dll.h"
-#include "engine/libav_format.h"
+#include "base/log.h"
+#include "engine/io/format_table.h"
+#include "engine/ffmpeg/libav_dll.h"
+#include "engine/ffmpeg/libav_format.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "engine/format_table.h"
-#include "engine/libav_format.h"
+#include "engine/io/format_table.h"
+#include "engine/ffmpeg/libav_format.h"
 
 #include <gtest/gtest.h>
 

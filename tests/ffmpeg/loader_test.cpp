@@ -1,7 +1,7 @@
 #include "ffmpeg_fixtures.h"
 
-#include "engine/base/vl_error.h"
-#include "engine/libav_dll.h"
+#include "base/vl_error.h"
+#include "engine/ffmpeg/libav_dll.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>

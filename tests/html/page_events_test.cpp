@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "page_fixture.h"
+#include "support/page/page_fixture.h"
 #include "platform/html/graphics.h"
 
 using html_test::page;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include "page_fixture.h"
+#include "support/page/page_fixture.h"
 #include "sample_page.h"
 
 #if defined(__SANITIZE_ADDRESS__)

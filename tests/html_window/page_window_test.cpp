@@ -3,7 +3,7 @@
 
 #include "platform/html_window/page_window.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/input.h"

@@ -4,7 +4,7 @@
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

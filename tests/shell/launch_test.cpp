@@ -2,7 +2,7 @@
 #include "platform/shell/recording_desktop.h"
 #include "support/temp_folder.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

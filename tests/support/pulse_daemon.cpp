@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -49,8 +50,8 @@ PulseDaemon::PulseDaemon()
         ADD_FAILURE() << "cannot start pulseaudio";
         return;
     }
-    // The server is up once pactl reaches it; give up after about ten seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // The server is up once pactl reaches it; give up after a minute (a busy machine starts slowly).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!m_ready && std::chrono::steady_clock::now() < deadline) {
         if (std::filesystem::exists(m_folder / "run" / "pulse" / "native"))
             m_ready = run_process(bounded_pactl({"info"}, 5)).exit_code == 0;
@@ -88,4 +89,59 @@ void PulseDaemon::kill()
 std::string PulseDaemon::pactl(const std::vector<std::string>& arguments)
 {
     return run_checked(bounded_pactl(arguments));
+}
+
+namespace {
+
+// Polls until the condition holds, for at most a minute.
+template <typename Condition>
+bool poll_for_a_minute(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The lines of `pactl list short <what>`, split at tabs; empty when pactl fails.
+std::vector<std::vector<std::string>> short_list(const std::string& what)
+{
+    const ProcessResult listed = run_process(bounded_pactl({"list", "short", what}, 5));
+    std::vector<std::vector<std::string>> rows;
+    if (listed.exit_code != 0)
+        return rows;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string field; std::getline(cells, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() >= 2)
+            rows.push_back(fields);
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool PulseDaemon::wait_for_capture_streams(std::size_t count)
+{
+    return poll_for_a_minute([&] { return short_list("source-outputs").size() >= count; });
+}
+
+bool PulseDaemon::wait_for_capture_from(const std::string& source)
+{
+    return poll_for_a_minute([&] {
+        std::string index;
+        for (const auto& row : short_list("sources"))
+            if (row[1] == source)
+                index = row[0];
+        for (const auto& row : short_list("source-outputs"))
+            if (!index.empty() && row[1] == index)
+                return true;
+        return false;
+    });
 }

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ public:
     bool ready() const { return m_ready; }
     // Ends the server at once, as a crash would.
     void kill();
+    // Waits until at least `count` capture streams are connected (a recording is running);
+    // false when that has not happened within a minute.
+    bool wait_for_capture_streams(std::size_t count);
+    // Waits until a capture stream reads from the named source; false after a minute.
+    bool wait_for_capture_from(const std::string& source);
     // Runs pactl against this server; fails the test when it does not succeed.
     std::string pactl(const std::vector<std::string>& arguments);
     const TempFolder& folder() const { return m_folder; }

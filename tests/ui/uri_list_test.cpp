@@ -1,6 +1,6 @@
 #include "platform/ui/uri_list.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

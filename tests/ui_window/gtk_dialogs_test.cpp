@@ -8,7 +8,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/thread_timer.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/ui/thread_timer.h"
 #include "platform/ui/virtual_keys.h"
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 #include <glib.h>
 #include <gtk/gtk.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "page_actions.h"
 #include "page_window_app.h"
 #include "platform/html/behavior_registry.h"

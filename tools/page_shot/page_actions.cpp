@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 
 int virtual_key_code(const std::string& name) {
     static const std::map<std::string, int> named = {

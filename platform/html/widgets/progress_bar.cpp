@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/page_container.h"
 #include "platform/html/view.h"
 #include "platform/html/widgets/widget_support.h"

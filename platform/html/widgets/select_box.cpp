@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
 #include "platform/html/widgets/widget_support.h"

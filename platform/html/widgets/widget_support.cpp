@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/base/text_convert.h"
+#include "base/text_convert.h"
 #include "platform/html/view.h"
 
 namespace html {

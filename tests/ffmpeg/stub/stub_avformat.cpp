@@ -1,6 +1,6 @@
 // Stands in for libavformat with empty functions for the entry points that the engine binds.
 // Built twice: lacking avio_closep, and complete but telling another major version.
-#include "engine/libav_entry_points.h"
+#include "engine/ffmpeg/libav_entry_points.h"
 
 #ifdef STUB_OTHER_VERSION
 extern "C" __attribute__((visibility("default"))) unsigned avformat_version()

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
-#include "../page_fixture.h"
+#include "support/page/page_fixture.h"
 #include "../sample_page.h"
 
 namespace {

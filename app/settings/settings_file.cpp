@@ -1,0 +1,123 @@
+#include "app/settings/settings_file.h"
+
+#include "base/messages.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::wstring path_text(const std::filesystem::path& file)
+{
+    return narrow_to_wide(file.string());
+}
+
+std::wstring decode_utf16le(const std::string& bytes, std::size_t begin)
+{
+    std::wstring text;
+    for (std::size_t i = begin; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+        const bool high = unit >= 0xD800 && unit < 0xDC00;
+        if (high && i + 3 < bytes.size()) {
+            const char32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+            if (low >= 0xDC00 && low < 0xE000) {
+                text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+                i += 2;
+                continue;
+            }
+        }
+        text.push_back(static_cast<wchar_t>(unit));
+    }
+    return text;
+}
+
+void append_unit(std::string& bytes, char32_t unit)
+{
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8 & 0xFF));
+}
+
+std::string encode_utf16le(const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t character : text) {
+        const auto code = static_cast<char32_t>(character);
+        if (code == U'\n')
+            append_unit(bytes, U'\r');
+        if (code >= 0x10000) {
+            append_unit(bytes, 0xD800 + ((code - 0x10000) >> 10));
+            append_unit(bytes, 0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            append_unit(bytes, code);
+        }
+    }
+    return bytes;
+}
+
+std::wstring without_carriage_returns_before_line_ends(const std::wstring& text)
+{
+    std::wstring result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')
+            continue;
+        result.push_back(text[i]);
+    }
+    return result;
+}
+
+bool write_all(int descriptor, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::wstring> read_settings_text(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::string bytes;
+    bytes.resize(largest_settings_file + 1);
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    if (bytes.size() > largest_settings_file)
+        VL_THROW(catalog_message(L"{1} is too large.", path_text(file)));
+
+    std::wstring text;
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        text = narrow_to_wide(bytes.substr(3));
+    else
+        text = decode_utf16le(bytes, bytes.starts_with("\xFF\xFE") ? 2 : 0);
+    return without_carriage_returns_before_line_ends(text);
+}
+
+void write_settings_text(const std::filesystem::path& file, const std::wstring& text)
+{
+    std::string temporary = file.string() + ".XXXXXX";
+    const int descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0)
+        VL_THROW(catalog_message(L"can not open {1}.", path_text(file)));
+    const bool written = write_all(descriptor, encode_utf16le(text)) && ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        VL_THROW(catalog_message(L"can not write {1}.", path_text(file)));
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The program's one log file. configure_logging starts a new file; write_log may be called
+// from any thread, before configuration too (such entries are dropped without a word).
+
+#include <string>
+
+class vl_error;
+
+void configure_logging(const std::wstring& path);
+
+// Writes the text as one entry, or a text of several lines as one entry a line framed by
+// two lines of 55 equals signs (empty lines skipped, the others trimmed).
+void write_log(const std::wstring& text);
+
+// Logs a caught vl_error: its message, then its location text.
+void log_error(const vl_error& error);

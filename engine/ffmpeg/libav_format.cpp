@@ -1,0 +1,195 @@
+#include "engine/ffmpeg/libav_format.h"
+
+#include "base/text_convert.h"
+#include "engine/ffmpeg/libav_decode.h"
+#include "engine/ffmpeg/libav_encode.h"
+#include "engine/ffmpeg/libav_encode_settings.h"
+#include "engine/ffmpeg/libav_sample_convert.h"
+#include "engine/io/sample_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// SoX allocates it zero-filled for each open file.
+struct libav_priv {
+    SampleBuffer* buffer;
+    LibavDecode* decoder;
+    LibavEncode* encoder;
+};
+
+libav_priv& priv_of(sox_format_t* file)
+{
+    return *static_cast<libav_priv*>(file->priv);
+}
+
+// The most samples one call converts: twice that in bytes fits the scratch buffer's size type.
+constexpr std::size_t max_samples_per_call = UINT32_MAX / 4;
+
+int libav_startread(sox_format_t* file)
+{
+    SampleBuffer* buffer = nullptr;
+    LibavDecode* decoder = nullptr;
+    try {
+        buffer = new SampleBuffer;
+        decoder = new LibavDecode(narrow_to_wide(file->filename));
+    } catch (...) {
+        delete buffer;
+        return SOX_EOF;
+    }
+    const auto channels = static_cast<std::uint64_t>(decoder->channels);
+    const auto frames = static_cast<std::uint64_t>(decoder->frames);
+    file->signal.rate = decoder->rate;
+    file->signal.channels = static_cast<unsigned>(channels);
+    // 0 is SoX's "unknown": also for a length that the 64-bit count cannot hold.
+    file->signal.length = frames <= UINT64_MAX / channels ? frames * channels : 0;
+    file->encoding.encoding = SOX_ENCODING_SIGN2;
+    file->encoding.bits_per_sample = 16;
+    priv_of(file) = {buffer, decoder, nullptr};
+    return SOX_SUCCESS;
+}
+
+std::size_t libav_read(sox_format_t* file, sox_sample_t* samples, std::size_t count)
+{
+    try {
+        libav_priv& priv = priv_of(file);
+        count = std::min(count, max_samples_per_call);
+        const auto bytes = static_cast<std::uint32_t>(2 * count);
+        if (bytes > priv.buffer->size)
+            priv.buffer->resize(bytes);
+        const std::size_t n = priv.decoder->read(priv.buffer->data, bytes) / 2;
+        if (n > 0) {
+            const auto* values = reinterpret_cast<const std::int16_t*>(priv.buffer->data);
+            for (std::size_t i = 0; i < n; ++i)
+                samples[i] = static_cast<sox_sample_t>(values[i]) * 65536;
+            return n;
+        }
+        // Decoding ended early: silence up to the announced length, nothing when it is unknown.
+        const std::uint64_t length = file->signal.length;
+        const std::uint64_t left = length > file->olength ? length - file->olength : 0;
+        const std::size_t z = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+        std::fill_n(samples, z, 0);
+        return z;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int libav_stopread(sox_format_t* file)
+{
+    libav_priv& priv = priv_of(file);
+    delete priv.decoder;
+    priv.decoder = nullptr;
+    delete priv.buffer;
+    priv.buffer = nullptr;
+    return SOX_SUCCESS;
+}
+
+int libav_seek(sox_format_t* file, std::uint64_t offset)
+{
+    try {
+        libav_priv& priv = priv_of(file);
+        if (!priv.decoder || file->signal.channels == 0)
+            return SOX_EOF;
+        if (file->signal.length && offset > file->signal.length)
+            return SOX_EOF;
+        if (!priv.decoder->seek(static_cast<std::int64_t>(offset / file->signal.channels)))
+            return SOX_EOF;
+        file->olength = offset;
+        return SOX_SUCCESS;
+    } catch (...) {
+        return SOX_EOF;
+    }
+}
+
+int libav_startwrite(sox_format_t* file)
+{
+    SampleBuffer* buffer = nullptr;
+    try {
+        const double rate = file->signal.rate;
+        const unsigned channels = file->signal.channels;
+        if (!(rate >= 1.0 && rate < 2147483648.0) || channels == 0 || channels > INT32_MAX)
+            return SOX_EOF;
+        buffer = new SampleBuffer;
+        auto* encoder =
+            new LibavEncode(narrow_to_wide(file->filename), static_cast<int>(rate),
+                            static_cast<int>(channels), quality_from_compression(file->encoding.compression));
+        priv_of(file) = {buffer, nullptr, encoder};
+        return SOX_SUCCESS;
+    } catch (...) {
+        delete buffer;
+        return SOX_EOF;
+    }
+}
+
+std::size_t libav_write(sox_format_t* file, const sox_sample_t* samples, std::size_t count)
+{
+    try {
+        libav_priv& priv = priv_of(file);
+        std::size_t taken = 0;
+        while (taken < count) {
+            const std::size_t n = std::min(count - taken, max_samples_per_call);
+            const auto bytes = static_cast<std::uint32_t>(2 * n);
+            if (bytes > priv.buffer->size)
+                priv.buffer->resize(bytes);
+            auto* values = reinterpret_cast<std::int16_t*>(priv.buffer->data);
+            std::uint64_t clips = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                values[i] = sox_to_s16(samples[taken + i], clips);
+            file->clips += clips;
+            if (!priv.encoder->write(values, bytes))
+                return 0;
+            taken += n;
+        }
+        return count;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int libav_stopwrite(sox_format_t* file)
+{
+    libav_priv& priv = priv_of(file);
+    bool finished = true;
+    if (priv.encoder) {
+        finished = priv.encoder->finish();
+        delete priv.encoder;
+        priv.encoder = nullptr;
+    }
+    delete priv.buffer;
+    priv.buffer = nullptr;
+    return finished ? SOX_SUCCESS : SOX_EOF;
+}
+
+const char* const libav_names[] = {"ffmpeg", "mp4", "m4a", "m4b",  "avi",  "wmv",
+                                   "mpg",    "mkv", "rm",  "rmvb", nullptr};
+
+// Signed 16-bit samples only.
+const unsigned libav_write_formats[] = {SOX_ENCODING_SIGN2, 16, 0, 0};
+
+const sox_format_handler_t libav_format_handler = {
+    SOX_LIB_VERSION(14, 4, 0),
+    "use libav",
+    libav_names,
+    SOX_FILE_NOSTDIO,
+    libav_startread,
+    libav_read,
+    libav_stopread,
+    libav_startwrite,
+    libav_write,
+    libav_stopwrite,
+    libav_seek,
+    libav_write_formats,
+    nullptr,
+    sizeof(libav_priv),
+};
+
+}  // namespace
+
+const sox_format_handler_t* libav_format_fn()
+{
+    return &libav_format_handler;
+}

@@ -1,0 +1,41 @@
+#include "engine/io/file_sink.h"
+
+#include "base/log.h"
+#include "base/text_convert.h"
+#include "base/vl_error.h"
+
+namespace {
+
+const FileParameter& output_parameter(const TaskParameters& task)
+{
+    if (task.files.empty())
+        VL_THROW(L"FileSink: TaskParameters do not inclue any information for output file.");
+    return task.files.back();
+}
+
+}  // namespace
+
+FileSink::FileSink(const TaskParameters& task) : param(false)
+{
+    const FileParameter& output_param = output_parameter(task);
+    param.name = output_param.name;
+    param.type = output_param.type;
+    param.encoding = output_param.encoding;
+    param.signal = output_param.signal;
+    param.oob = output_param.oob;
+    param.oob.comments = sox_copy_comments(output_param.oob.comments);
+    write_log(L"Intialize output file: " + narrow_to_wide(param.name));
+}
+
+void FileSink::open()
+{
+    output.reset();
+    output = std::make_shared<OutputFile>(param);
+}
+
+int FileSink::close()
+{
+    if (!output)
+        return SOX_EOF;
+    return output->close();
+}

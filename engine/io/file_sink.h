@@ -1,0 +1,32 @@
+#pragma once
+// The one sink of a task: the output file, or the audio device when the output's type is one.
+// The task session completes param between construction and open(), switches enabled for
+// "pause" and "resume", and reads frames_written for its progress; the "output" effect writes
+// on the task thread without a lock, so both of those are atomic.
+
+#include "engine/command/options.h"
+#include "engine/io/output_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class FileSink {
+public:
+    // Copies the last file of the task (the output); throws vl_error when there is none.
+    explicit FileSink(const TaskParameters& task);
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    // Opens the output from param, releasing an earlier one; throws what OutputFile throws.
+    void open();
+
+    // Finishes and closes the output (OutputFile::close); an error code when nothing was opened.
+    // The output is complete only after a successful close.
+    int close();
+
+    FileParameter param;   // owns its comment list
+    std::shared_ptr<OutputFile> output;
+    std::atomic<bool> enabled{true};
+    std::atomic<std::uint64_t> frames_written{0};
+};

@@ -1,0 +1,28 @@
+#include "engine/io/format_table.h"
+
+#include <cstddef>
+
+namespace {
+
+// libsox 14.4.2, built with plugin loading, keeps its format table in a fixed array of 256
+// handlers plus the end marker.
+constexpr std::size_t format_table_slots = 257;
+
+char appended_name[] = "cut";
+
+}  // namespace
+
+bool append_format_handler(sox_format_fn_t fn)
+{
+    auto* table = const_cast<sox_format_tab_t*>(sox_get_format_fns());
+    std::size_t used = 0;
+    for (; used < format_table_slots && table[used].fn; ++used) {
+        if (table[used].fn == fn)
+            return true;
+    }
+    if (used + 1 >= format_table_slots)
+        return false;
+    table[used].name = appended_name;
+    table[used].fn = fn;
+    return true;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// One open input file of a task: reads samples, applies the file's volume with rounding and
+// clipping, and logs read errors and clip counts. Used by one thread at a time.
+//
+// The signal, encoding and out-of-band records are this object's own copies, taken when the
+// file is opened: they stay valid (an effects chain keeps a pointer to the encoding) when a
+// seek has to reopen the file.
+
+#include "engine/command/options.h"
+
+#include <sox.h>
+
+#include <cstdint>
+#include <string>
+
+class InputFile {
+public:
+    explicit InputFile(const FileParameter& param);   // throws vl_error "Can not open {1}."
+    ~InputFile();                                    // logs the clip reports, closes the file
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads up to count interleaved samples; a short count at the end or on a read error.
+    std::size_t read(sox_sample_t* buffer, std::size_t count);
+
+    // Moves the read position to a sample offset (a whole number of frames). The samples read
+    // next are those at the offset, whatever was read or sought before; false changes nothing.
+    bool seek(std::uint64_t offset);
+    bool can_seek() const;
+
+    // The command's volume (HUGE_VAL when it gave none), not the factor applied.
+    double volume() const { return m_volume; }
+    // The open handle; a seek may replace it.
+    const sox_format_t* handle() const { return m_handle; }
+    sox_signalinfo_t* signal() { return &m_signal; }
+    sox_encodinginfo_t* encoding() { return &m_encoding; }
+    sox_oob_t* oob() { return &m_oob; }
+    // Sets the channel count of a file that does not tell it.
+    void set_channels(unsigned channels);
+
+    // A read ended on an error of the file (not at its end).
+    bool read_failed() const { return m_read_failed; }
+
+private:
+    sox_format_t* open_handle() const;
+    void apply_volume(sox_sample_t* buffer, std::size_t count);
+
+    double m_volume;
+    double m_effective_volume;
+    std::uint64_t m_volume_clips = 0;
+    sox_format_t* m_handle = nullptr;
+
+    // What reopening needs: the name and type as given and the command's overrides.
+    std::string m_name;
+    std::string m_type;
+    sox_signalinfo_t m_signal_override;
+    sox_encodinginfo_t m_encoding_override;
+
+    sox_signalinfo_t m_signal;
+    sox_encodinginfo_t m_encoding;
+    sox_oob_t m_oob;
+    bool m_fresh = true;                    // nothing read or sought on this handle yet
+    std::uint64_t m_earlier_clips = 0;      // clips of handles closed by reopening
+    bool m_read_failed = false;
+};
