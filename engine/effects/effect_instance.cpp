@@ -13,7 +13,10 @@ sox_effect_t* create_effect(const char* name, int argc, char* const argv[])
         VL_THROW(L"invaild effect parameters");
     sox_effect_t* effect = sox_create_effect(handler);
     if (sox_effect_options(effect, argc, argv) == SOX_EOF) {
-        release_effect(effect);
+        // A refused parse leaves the private data in no known state (some parsers free what
+        // they allocated, others do not), so the effect's kill is not called on it.
+        std::free(effect->priv);
+        std::free(effect);
         VL_THROW(L"invaild effect parameters");
     }
     return effect;

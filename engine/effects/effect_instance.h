@@ -5,7 +5,7 @@
 
 // Creates an instance of the named effect (looked up with find_effect) and passes it the
 // arguments; throws vl_error "invaild effect parameters" when there is no such effect or its
-// option parser refuses them.
+// option parser refuses them. A refused instance is freed without its kill.
 sox_effect_t* create_effect(const char* name, int argc, char* const argv[]);
 
 // Releases an instance that no chain has taken, started or not: the handler's kill first (trim,

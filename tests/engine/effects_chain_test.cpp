@@ -274,8 +274,12 @@ TEST_F(EffectsChainTest, ChoosesTheRateQualityByTheTargetRate)
 
 TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
 {
+    // SoX's parsers leave behind what they allocated before refusing.
+    const IgnoreLibraryLeaks refused_parses;
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"}}) {
+             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"},
+             // A parser that frees its own data when it refuses.
+             {"delay", "x"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         try {
