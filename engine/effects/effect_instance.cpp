@@ -2,6 +2,7 @@
 
 #include "base/vl_error.h"
 #include "engine/command/effect_lookup.h"
+#include "engine/effects/effect_arguments.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,7 @@
 sox_effect_t* create_effect(const char* name, int argc, char* const argv[])
 {
     const sox_effect_handler_t* handler = find_effect(name);
-    if (!handler)
+    if (!handler || !effect_arguments_acceptable(handler->name, argc, argv))
         VL_THROW(L"invaild effect parameters");
     sox_effect_t* effect = sox_create_effect(handler);
     if (sox_effect_options(effect, argc, argv) == SOX_EOF) {
