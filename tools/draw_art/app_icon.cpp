@@ -1,5 +1,8 @@
-// The program icon: a white waveform on the accent colour, cut by a pair of scissors.
+// The program icon: a white waveform on the accent colour, cut in the middle by a pair of
+// scissors. Everything is laid out in parts of the icon's size; lines keep a least width so
+// that the 16-pixel icon stays readable.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -10,40 +13,59 @@ namespace art {
 
 namespace {
 
-// Heights of the waveform's bars, as parts of the largest.
-constexpr std::array<double, 7> bars{0.35, 0.7, 1.0, 0.55, 0.85, 0.45, 0.25};
+struct bar {
+    double x, height;
+};
 
-void waveform(cairo_t* cr, double size)
+// The waveform's bars on either side of the cut: where they stand and how far they reach from
+// the middle line.
+constexpr std::array<bar, 6> bars{{{0.14, 0.09}, {0.24, 0.16}, {0.34, 0.11}, {0.66, 0.14}, {0.76, 0.19}, {0.86, 0.08}}};
+constexpr double wave_middle = 0.36;
+
+// The scissors, pointing up: the pivot, where the blades' tips and the rings lie from it, and
+// the rings' radius, in parts of the scissors' scale.
+constexpr double scissors_scale = 0.55;
+constexpr point pivot{0.5, 0.55};
+constexpr point tip{0.25, -0.9};
+constexpr point ring{0.3, 0.45};
+constexpr double ring_radius = 0.22;
+
+void round_lines(cairo_t* cr, double width, const colour& c)
 {
-    const double left = 0.17 * size, right = 0.83 * size;
-    const double middle = 0.36 * size, reach = 0.2 * size;
-    const double step = (right - left) / (bars.size() - 1);
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const double x = left + double(i) * step;
-        cairo_move_to(cr, x, middle - bars[i] * reach);
-        cairo_line_to(cr, x, middle + bars[i] * reach);
-    }
-    cairo_set_line_width(cr, std::max(1.5, 0.06 * size));
+    set_colour(cr, c);
+    cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
 }
 
-// Scissors pointing up, blades open around the waveform, rings at the bottom.
-void scissors_path(cairo_t* cr, double size)
+void waveform(cairo_t* cr, double size)
 {
-    const double pivot_x = 0.5 * size, pivot_y = 0.6 * size;
-    const double ring = 0.1 * size, ring_y = 0.8 * size, ring_dx = 0.17 * size;
-    const double tip_y = 0.14 * size, tip_dx = 0.14 * size;
-    for (int side : {-1, +1}) {
-        const double ring_x = pivot_x + side * ring_dx;
-        // Each blade runs from its ring through the pivot to the tip on the other side.
-        const double dx = pivot_x - ring_x, dy = pivot_y - ring_y;
-        const double length = std::hypot(dx, dy);
-        cairo_move_to(cr, ring_x + dx / length * ring, ring_y + dy / length * ring);
-        cairo_line_to(cr, pivot_x - side * tip_dx, tip_y);
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, ring_x, ring_y, ring, 0, 2 * std::numbers::pi);
+    const double width = std::max(1.0, std::round(0.06 * size));
+    for (const bar& b : bars) {
+        const double x = on_grid(b.x * size, width);
+        cairo_move_to(cr, x, (wave_middle - b.height) * size);
+        cairo_line_to(cr, x, (wave_middle + b.height) * size);
     }
+    round_lines(cr, width, palette::glyph_on_accent);
+}
+
+// Each blade runs from its ring towards the pivot and on to the tip on the other side. The
+// rings' centres sit on pixel centres, so that small rings stay round.
+void scissors(cairo_t* cr, double size, double width, const colour& c)
+{
+    const double scale = scissors_scale * size;
+    const point middle{pivot.x * size, pivot.y * size};
+    const double radius = std::max(2.0, ring_radius * scale);
+    for (int side : {-1, +1}) {
+        const point centre{on_grid(middle.x + side * ring.x * scale, 1), on_grid(middle.y + ring.y * scale, 1)};
+        const double dx = middle.x - centre.x, dy = middle.y - centre.y;
+        const double length = std::hypot(dx, dy);
+        cairo_move_to(cr, centre.x + dx / length * radius, centre.y + dy / length * radius);
+        cairo_line_to(cr, middle.x - side * tip.x * scale, middle.y + tip.y * scale);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, centre.x, centre.y, radius, 0, 2 * std::numbers::pi);
+    }
+    round_lines(cr, width, c);
 }
 
 }  // namespace
@@ -54,19 +76,11 @@ picture app_icon(int size)
     cairo_t* cr = result.cr();
     const double s = size;
     fill_rounded(cr, {0, 0, s, s}, corners::all(0.22 * s), palette::accent);
-    set_colour(cr, palette::glyph_on_accent);
     waveform(cr, s);
-    const double line = std::max(1.2, 0.055 * s);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const double line = std::max(1.0, 0.055 * s);
     // A band of the accent colour around the scissors keeps them apart from the waveform.
-    scissors_path(cr, s);
-    set_colour(cr, palette::accent);
-    cairo_set_line_width(cr, line * 3);
-    cairo_stroke(cr);
-    scissors_path(cr, s);
-    set_colour(cr, palette::glyph_on_accent);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
+    scissors(cr, s, line * 2.2, palette::accent);
+    scissors(cr, s, line, palette::glyph_on_accent);
     return result;
 }
 

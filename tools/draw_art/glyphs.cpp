@@ -113,8 +113,6 @@ void glyph_folder(cairo_t* cr, point centre, double size)
     cairo_line_to(cr, right, top + step);
     cairo_line_to(cr, right, bottom);
     cairo_close_path(cr);
-    cairo_move_to(cr, left, top + 2 * step + stroke);
-    cairo_line_to(cr, right, top + 2 * step + stroke);
     stroke_path(cr, stroke);
 }
 
