@@ -6,12 +6,10 @@
 #include "app/boxes/load_box.h"
 #include "app/boxes/message_box_frame.h"
 
-#include "platform/ui/backend.h"
 #include "platform/ui/frame.h"
-#include "platform/ui/input.h"
 #include "platform/ui/thread_timer.h"
+#include "support/display/gtk_display.h"
 #include "support/process.h"
-#include "support/virtual_display.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -19,42 +17,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <memory>
 
 namespace {
 
-// One display and GTK for the whole test program.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("GSETTINGS_BACKEND", "memory", 0);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        m_display = std::make_unique<VirtualDisplay>(1280, 800);
-        ASSERT_TRUE(m_display->ready()) << "no Xvfb with openbox";
-        ASSERT_TRUE(ui::InitGtk(nullptr, nullptr));
-    }
-    void TearDown() override { m_display.reset(); }
+const bool display = add_display_environment();
 
-private:
-    std::unique_ptr<VirtualDisplay> m_display;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
+// How long a box may take to be shown, painted and focused.
 constexpr gint64 limit_us = 30 * G_USEC_PER_SEC;
-
-bool pump_until(const std::function<bool()>& condition)
-{
-    const gint64 limit = g_get_monotonic_time() + limit_us;
-    while (!condition()) {
-        if (g_get_monotonic_time() > limit)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-    }
-    return true;
-}
 
 std::filesystem::path artefacts()
 {
