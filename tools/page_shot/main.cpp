@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/behaviors/length_end_switch.h"
 #include "base/text_convert.h"
 #include "page_actions.h"
 #include "page_window_app.h"
@@ -107,9 +108,9 @@ int main(int argc, char** argv) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
     resource_folder resources(o.resources);
-    // The program's page behaviors are registered here; none exist in this build yet, so
-    // pages fall back to the built-in widgets only.
+    // The program's page behaviors; other names fall back to the layer's built-in widgets.
     html::behavior_registry behaviors;
+    register_length_end_switch(behaviors);
     auto prepare = [&](html::view& page) {
         page.set_load_data_handler([&](const std::string& url) { return resources.load(url); });
         page.set_behavior_handler(behaviors.handler());
