@@ -81,6 +81,27 @@ TEST(PageLayout, HidingThroughTheStyleAttributeLaysThePageOutAgain) {
     EXPECT_EQ(p.border_box("b").top, 20);
 }
 
+TEST(PageLayout, AttributesThatSelectorsTestRestyleThePage) {
+    page p("<style>body { margin: 0 } div { height: 10px } .tab { width: 20px } .tab[selected] { width: 40px }"
+           "#sw[value=End] + #next { display: none }</style>"
+           "<body><div class=tab id=t></div><div id=sw value=Length></div><div id=next></div></body>");
+    html::element tab = p.by_id("t");
+    tab.set_style_attribute("height", L"15px");
+    tab.set_attribute("selected", L"");
+    EXPECT_EQ(p.border_box("t").width, 40);
+    EXPECT_EQ(p.border_box("t").height, 15);  // the element's own style stays
+    tab.remove_attribute("selected");
+    EXPECT_EQ(p.border_box("t").width, 20);
+    tab.set_attribute("class", L"other");
+    EXPECT_EQ(p.border_box("t").width, 300);
+
+    // A rule on the element's sibling.
+    p.by_id("sw").set_attribute("value", L"End");
+    EXPECT_EQ(p.by_id("next").location(html::box::border, html::relative_to::view), std::nullopt);
+    p.by_id("sw").set_attribute("value", L"Length");
+    EXPECT_EQ(p.border_box("next").height, 10);
+}
+
 TEST(PageTree, FindsElementsAndReplacesTheirContent) {
     page p("<style>#list > li { height: 17px; display: block }</style><body><ul id=list></ul>"
            "<div id=x name=one></div><div id=y name=one></div></body>");

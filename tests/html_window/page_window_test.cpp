@@ -8,6 +8,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/input.h"
 #include "platform/ui/virtual_keys.h"
+#include "support/frameless_hits.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -218,3 +219,32 @@ TEST_F(PageWindowTest, PointerTakesTheShapeThePageAsksFor)
 }
 
 }  // namespace
+
+// A page under a caption strip that its frame handles, as the main window's page is.
+class CaptionedPageWindow : public PageWindow {
+protected:
+    ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override
+    {
+        if (message == ui::WM_NCHITTEST)
+            return view_hit(*this, lparam, 1, 30);
+        return PageWindow::WindowProc(message, wparam, lparam);
+    }
+};
+
+TEST(CaptionedPageWindowTest, APointerThatMovesOntoTheCaptionTakesTheHoverAway)
+{
+    ui::Frame frame;
+    CaptionedPageWindow view;
+    ASSERT_TRUE(view.page().load("<body style='margin:0'><div id=b style='margin-top:40px;height:20px;behavior:button'>"
+                                 "b</div></body>"));
+    ASSERT_TRUE(frame.CreateFrame(L"", {100, 100, 400, 300}));
+    ASSERT_TRUE(view.CreateChild(frame));
+    const html::element button = view.page().root().select_first("#b");
+    ui::DeliverMouseMove(view, {50, 50}, 0);
+    EXPECT_TRUE(button.has_state(html::state_hover));
+    ui::DeliverMouseMove(view, {50, 10}, 0);
+    EXPECT_FALSE(button.has_state(html::state_hover));
+    ui::DeliverMouseMove(view, {50, 50}, 0);
+    EXPECT_TRUE(button.has_state(html::state_hover));
+    frame.DestroyWindow();
+}

@@ -23,18 +23,29 @@ std::string encode(cairo_surface_t* surface) {
     return bytes;
 }
 
-}  // namespace
-
-std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cell_width * int(colours.size()), height);
+// Solid cells of the given size, laid side by side or one above the other.
+std::string png_grid(int cell_width, int cell_height, const std::vector<unsigned>& colours, bool rows) {
+    const int count = int(colours.size());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cell_width * (rows ? 1 : count),
+                                                          cell_height * (rows ? count : 1));
     cairo_t* cr = cairo_create(surface);
-    for (size_t i = 0; i < colours.size(); ++i) {
-        set_rgb(cr, colours[i]);
-        cairo_rectangle(cr, double(i) * cell_width, 0, cell_width, height);
+    for (int i = 0; i < count; ++i) {
+        set_rgb(cr, colours[size_t(i)]);
+        cairo_rectangle(cr, rows ? 0 : i * cell_width, rows ? i * cell_height : 0, cell_width, cell_height);
         cairo_fill(cr);
     }
     cairo_destroy(cr);
     return encode(surface);
+}
+
+}  // namespace
+
+std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours) {
+    return png_grid(cell_width, height, colours, false);
+}
+
+std::string png_rows(int width, int row_height, const std::vector<unsigned>& colours) {
+    return png_grid(width, row_height, colours, true);
 }
 
 std::string png_frame(int width, int height, int inset, unsigned border_colour, unsigned middle_colour) {

@@ -15,6 +15,8 @@ namespace html_test {
 
 // PNG bytes of a picture made of solid vertical cells, one colour (0xRRGGBB) each.
 std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours);
+// The same with the cells as rows, one above the other.
+std::string png_rows(int width, int row_height, const std::vector<unsigned>& colours);
 // PNG bytes of a frame picture: a 1-pixel border of one colour around a filled middle.
 std::string png_frame(int width, int height, int inset, unsigned border_colour, unsigned middle_colour);
 
