@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "app/behaviors/int_attribute.h"  // read_whole_number
+
 struct time_field {
     int time = 0;
     int time_min = 0;
@@ -60,6 +62,3 @@ selection_change sync_from_length(const selection_fields& page);
 // a number.
 int truncate_to_int(double value);
 
-// A page attribute's whole number as wcstol reads it in base 10 (leading blanks and a sign,
-// digits up to the first other character), kept within the range of int; 0 without digits.
-int read_whole_number(const std::wstring& text);
