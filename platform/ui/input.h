@@ -7,7 +7,9 @@
 // within the double-click time), any other answer the non-client one (WM_NCLBUTTONDOWN or
 // WM_NCLBUTTONDBLCLK) to the window that answered. A move does the same hit test and sends
 // WM_SETCURSOR before WM_MOUSEMOVE; while a button is held, moves and the release go to the
-// window that got the press. Disabled windows get no input.
+// window that got the press. A move that leaves a window's client area, for another window or
+// for a part that a parent handles, sends that window WM_MOUSELEAVE. Disabled windows get no
+// input.
 
 #include "platform/ui/messages.h"
 

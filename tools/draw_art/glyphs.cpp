@@ -118,7 +118,7 @@ void glyph_folder(cairo_t* cr, point centre, double size)
 
 void glyph_help(cairo_t* cr, point centre, double size)
 {
-    const double radius = std::round(size * 0.65);
+    const double radius = std::round(size * 0.7);
     const point c{std::round(centre.x * 2) / 2, std::round(centre.y * 2) / 2};
     cairo_push_group(cr);
     cairo_arc(cr, c.x, c.y, radius, 0, 2 * std::numbers::pi);
@@ -129,7 +129,7 @@ void glyph_help(cairo_t* cr, point centre, double size)
     const double hook_y = c.y - radius * 0.3;
     cairo_arc(cr, c.x, hook_y, hook, std::numbers::pi, std::numbers::pi * 2.4);
     cairo_line_to(cr, c.x, hook_y + hook * 1.9);
-    stroke_path(cr, stroke * 0.9);
+    stroke_path(cr, stroke);
     cairo_arc(cr, c.x, c.y + radius * 0.55, stroke * 0.6, 0, 2 * std::numbers::pi);
     cairo_fill(cr);
     cairo_pop_group_to_source(cr);

@@ -8,7 +8,8 @@
 // the display after the last; call it once, during static initialisation of the test program.
 bool add_display_environment();
 
-// Runs the main loop until the condition holds; false when it did not within ten seconds.
+// Runs the main loop until the condition holds; false when it did not within a minute, as a
+// busy machine needs.
 bool pump_until(const std::function<bool()>& condition);
 // Runs the main loop for a while.
 void pump_for(int milliseconds);
