@@ -1,7 +1,5 @@
 #include "app/behaviors/length_end_switch.h"
 
-#include <memory>
-
 namespace {
 
 void show(const html::element& field, bool shown) { field.set_style_attribute("display", shown ? L"block" : L"none"); }
@@ -20,8 +18,4 @@ bool length_end_switch::on_event(const html::element& self, html::behavior_param
     else
         set_end.set_state(html::state_checked, 0);
     return false;  // the pick goes on to the page as well
-}
-
-void register_length_end_switch(html::behavior_registry& behaviors) {
-    behaviors.add("length-end-switch", [](const html::element&) { return std::make_shared<length_end_switch>(); });
 }

@@ -4,7 +4,6 @@
 // other value ("End") shows #end_time, hides #length_time and checks #set_end, whose border
 // then takes the end field's colour. Both fields stay in the page.
 
-#include "platform/html/behavior_registry.h"
 #include "platform/html/widgets/popup_button.h"
 
 class length_end_switch : public html::popup_button {
@@ -12,6 +11,3 @@ public:
     length_end_switch() : popup_button(kind::selector) { set_subscriptions(subscriptions() | html::handle_behavior_event); }
     bool on_event(const html::element& self, html::behavior_params& params) override;
 };
-
-// Registers the selector's behavior under its name, "length-end-switch".
-void register_length_end_switch(html::behavior_registry& behaviors);

@@ -72,8 +72,10 @@ bool view::load(std::string_view bytes) {
         m_document.reset();
         return false;
     }
-    attach_behaviors(root());
+    // Behaviors may read their element's place when they attach: lay the page out first.
     request_layout();
+    update_layout();
+    attach_behaviors(root());
     return true;
 }
 

@@ -20,8 +20,9 @@ public:
 
 protected:
     // Hands the message to the page first. The answer when the page took the message;
-    // nothing when the window's own handling should see it. WM_SIZE resizes and lays out the
-    // page and then goes on. A subclass's WindowProc calls this before its own handling.
+    // nothing when the window's own handling should see it. WM_CREATE gives the page the
+    // window's size (a page loaded then is laid out at it) and WM_SIZE resizes and lays out
+    // the page; both then go on. A subclass's WindowProc calls this before its own handling.
     std::optional<ui::LRESULT> PageProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam);
     ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override;
 

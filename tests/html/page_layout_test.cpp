@@ -28,6 +28,20 @@ TEST(PageLoad, AnswersUrlsOnlyFromTheLoadDataHandler) {
     EXPECT_NE(std::find(p.requested_urls.begin(), p.requested_urls.end(), "http://localhost/x.png"), p.requested_urls.end());
 }
 
+TEST(PageLoad, BehaviorsAttachToAPageLaidOutAtTheViewsSize) {
+    struct measuring : html::event_handler {
+        void attached(const html::element& self) override {
+            widths.push_back(self.location(html::box::content, html::relative_to::view).value_or(html::rect{}).width);
+        }
+        std::vector<int> widths;
+    };
+    auto behavior = std::make_shared<measuring>();
+    html::view view(300, 100);
+    view.set_behavior_handler([&](const html::element&, const std::string&) { return behavior; });
+    ASSERT_TRUE(view.load("<style>body { margin: 0 } div { behavior: x; margin: 0 10px }</style><body><div></div></body>"));
+    EXPECT_EQ(behavior->widths, std::vector<int>{280});
+}
+
 TEST(PageLayout, ReportsBoxesOfPositionedAndInlineBlockElements) {
     page p("<style>body { margin: 0 } #pad { padding: 10px }"
            "#fixed { position: fixed; right: 5px; top: 7px; width: 20px; height: 10px; border: 2px solid red }"

@@ -87,18 +87,36 @@ html::rect page::border_box(const std::string& id) {
     return found.value_or(html::rect{});
 }
 
-unsigned page::pixel(int x, int y) {
+void page::repaint() {
     cairo_t* cr = cairo_create(m_surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     view.paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
+}
+
+unsigned page::pixel(int x, int y) {
+    repaint();
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     const int stride = cairo_image_surface_get_stride(m_surface);
     uint32_t value;
     std::memcpy(&value, data + y * stride + x * 4, 4);
     return value & 0xFFFFFF;
+}
+
+std::vector<unsigned> page::pixels() {
+    repaint();
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    std::vector<unsigned> found;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            uint32_t value;
+            std::memcpy(&value, data + y * stride + x * 4, 4);
+            found.push_back(value & 0xFFFFFF);
+        }
+    return found;
 }
 
 void page::click(int x, int y) {

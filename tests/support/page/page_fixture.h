@@ -50,11 +50,15 @@ public:
     html::rect border_box(const std::string& id);
     // Repaints the whole view and answers the colour (0xRRGGBB) at a pixel.
     unsigned pixel(int x, int y);
+    // Repaints the whole view and answers the colours of all its pixels, row by row.
+    std::vector<unsigned> pixels();
     void click(int x, int y);
     void click(const std::string& id);  // at the centre of the element's border box
     void key(int code, unsigned modifiers = 0);
 
 private:
+    void repaint();  // on white, into the surface
+
     std::map<std::string, std::string> m_resources;
     cairo_surface_t* m_surface;
 };
