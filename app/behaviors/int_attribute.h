@@ -1,13 +1,15 @@
 #pragma once
-// Whole numbers that the page behaviors keep in element attributes as decimal text (times in
-// milliseconds, the focused digit). UI thread only.
+// Whole numbers that the pages keep in element attributes as decimal text (times in
+// milliseconds, the focused digit of a time field). UI thread only.
 
 #include <string>
 
 #include "platform/html/element.h"
 
-// The attribute read as a signed decimal number from its leading digits (blanks before them
-// are skipped); 0 when it is absent or starts with no digits. Numbers beyond the int range
-// stop at its ends.
+// The number as wcstol reads it in base 10 (leading blanks and a sign, digits up to the first
+// other character), kept within the range of int; 0 without digits.
+int read_whole_number(const std::wstring& text);
+
+// The attribute's number as read_whole_number reads it; 0 when the attribute is absent.
 int read_int_attribute(const html::element& el, const std::string& name);
 void write_int_attribute(const html::element& el, const std::string& name, long long number);

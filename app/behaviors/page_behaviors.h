@@ -2,8 +2,7 @@
 // The program's page behaviors, registered by name for every page view of cut and of the
 // page_shot tool: "vl-progress" (the waveform slider, one instance for each element),
 // "time_selector" (the time fields, one instance shared by all of them) and
-// "length-end-switch" (the main page's Length/End selector, one instance for each element).
-// UI thread only.
+// "length-end-switch" (the main page's Length/End selector). UI thread only.
 
 namespace html {
 class behavior_registry;

@@ -6,8 +6,6 @@
 // The start stays below the end: the start field's maximum is the end minus 1, the end
 // field's minimum the start plus 1.
 
-#include <string>
-
 struct time_field {
     int time = 0;
     int time_min = 0;
@@ -59,7 +57,3 @@ selection_change sync_from_length(const selection_fields& page);
 // The value truncated toward zero and kept within the range of int; 0 for a value that is not
 // a number.
 int truncate_to_int(double value);
-
-// A page attribute's whole number as wcstol reads it in base 10 (leading blanks and a sign,
-// digits up to the first other character), kept within the range of int; 0 without digits.
-int read_whole_number(const std::wstring& text);

@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
     resource_folder resources(o.resources);
+    // The program's page behaviors; other names fall back to the layer's built-in widgets.
     html::behavior_registry behaviors;
     register_page_behaviors(behaviors);
     auto prepare = [&](html::view& page) {
