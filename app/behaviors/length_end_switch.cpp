@@ -1,7 +1,5 @@
 #include "app/behaviors/length_end_switch.h"
 
-#include <memory>
-
 namespace {
 
 void show(const html::element& field, bool shown) { field.set_style_attribute("display", shown ? L"block" : L"none"); }

@@ -143,10 +143,9 @@ void replace_children(html::view& owner, const std::shared_ptr<litehtml::element
         child->apply_stylesheet(owner.master_styles());
         child->parse_attributes();
         child->apply_stylesheet(page_styles);
-        child->parse_styles();
-        child->init();
     }
-    restyle(parent);
+    restyle(parent);  // parses the new children with their parent
+    for (auto& child : made) child->init();
     owner.attach_behaviors(element(parent));
     owner.request_layout();
 }

@@ -83,6 +83,7 @@ litehtml::uint_ptr page_container::create_font(const litehtml::tchar_t* face, in
 void page_container::delete_font(litehtml::uint_ptr handle) {
     auto* made = reinterpret_cast<font*>(handle);
     if (!made) return;
+    std::erase_if(m_text_widths, [handle](const auto& entry) { return entry.first.first == handle; });
     g_object_unref(made->layout);
     pango_font_description_free(made->description);
     delete made;
@@ -91,10 +92,12 @@ void page_container::delete_font(litehtml::uint_ptr handle) {
 int page_container::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
     auto* made = reinterpret_cast<font*>(handle);
     if (!made || !text) return 0;
-    pango_layout_set_text(made->layout, text, -1);
-    int width = 0;
-    pango_layout_get_pixel_size(made->layout, &width, nullptr);
-    return width;
+    auto [known, added] = m_text_widths.try_emplace({handle, text}, 0);
+    if (added) {
+        pango_layout_set_text(made->layout, text, -1);
+        pango_layout_get_pixel_size(made->layout, &known->second, nullptr);
+    }
+    return known->second;
 }
 
 void page_container::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
@@ -133,9 +136,9 @@ void page_container::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::li
     cairo_restore(cr);
 }
 
-void page_container::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool) {
-    if (src && *src) picture(src);
-}
+// Pictures are fetched and decoded when first drawn or measured, not when a style names
+// them: loading stays quick, and the pictures of states never shown are never decoded.
+void page_container::load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) {}
 
 void page_container::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& size) {
     size.width = size.height = 0;

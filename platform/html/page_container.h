@@ -26,7 +26,8 @@ public:
     void begin_paint(cairo_t* cr) { m_cr = cr; }
     void end_paint() { m_cr = nullptr; }
     cairo_t* current_context() const { return m_cr; }
-    // The picture of a URL, loaded once per page; null when nobody answered it.
+    // The picture of a URL, loaded once per page when first asked for; null when nobody
+    // answered it.
     std::shared_ptr<image> picture(const std::string& url);
     void forget_pictures() { m_pictures.clear(); }
 
@@ -68,6 +69,9 @@ private:
     cairo_t* m_cr = nullptr;
     PangoContext* m_pango = nullptr;
     std::map<std::string, std::shared_ptr<image>> m_pictures;
+    // Widths of the words measured with each font: litehtml measures every word again
+    // whenever an element is re-styled.
+    std::map<std::pair<litehtml::uint_ptr, std::string>, int> m_text_widths;
 };
 
 }  // namespace html

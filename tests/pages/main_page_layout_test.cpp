@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 
+#include "app/resources/program_resources.h"
 #include "pages/fixture/main_page.h"
 
 using pages_test::main_page;
@@ -110,4 +112,31 @@ TEST(MainPage, StartsWithNoFileTheSliderDisabledAndTheLengthField) {
     EXPECT_EQ(p.by_id("fade-in").get_value(), html::value::from_int(1));
     EXPECT_EQ(p.by_id("fade-out").get_value(), html::value::from_int(1));
     EXPECT_EQ(p.by_id("volume-adjuster").get_value(), html::value::from_float(1.0));
+}
+
+TEST(MainPage, EveryPictureItNamesIsOneOfTheProgramsResources) {
+    main_page m;
+    html_test::page& p = m.page;
+    // Pictures are asked for when first drawn: those of states and popups once they show.
+    p.pixel(0, 0);
+    p.by_id("play-button").set_style_attribute("display", L"none");
+    p.by_id("pause-button").set_style_attribute("display", L"block");
+    const html::rect choice = *p.view.root().select_first(".time_selector_menu").location(html::box::border,
+                                                                                          html::relative_to::view);
+    p.view.mouse(html::mouse_event::move, choice.left + 5, choice.top + 5);
+    p.by_id("poptime").show_popup_at(100, 200);
+    p.pixel(0, 0);
+    for (const char* name : {"COMMON-STYLES.HTML", "xpframe.png", "btn_fileopen.png", "system_min.png",
+                             "system_max.png", "system_close.png", "btn_setstart.png", "btn_setend.png",
+                             "select_menu_back.png", "sliderback.png", "popback.png", "btn_stop.png", "btn_play.png",
+                             "btn_pause.png", "btn_preview.png", "effects.png", "edit_back.png", "btn_help.png",
+                             "btn_export.png"}) {
+        const std::string url = std::string("res-vl:") + name;
+        EXPECT_NE(std::find(p.requested_urls.begin(), p.requested_urls.end(), url), p.requested_urls.end()) << url;
+    }
+    for (const auto& url : p.requested_urls) {
+        if (url.rfind("res-vl:", 0) == 0) {
+            EXPECT_TRUE(load_program_url(url).has_value()) << url;
+        }
+    }
 }

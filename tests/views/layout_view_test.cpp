@@ -10,6 +10,7 @@
 #include "support/served_resources.h"
 #include "support/temp_folder.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -155,6 +156,12 @@ TEST_F(LayoutViewTest, PageUrlsAreAnsweredFromTheProgramsResourcesOnly)
     view.page().update_layout();
     EXPECT_EQ(view.page().root().find_first("id", L"a").location(html::box::border, html::relative_to::view),
               (html::rect{0, 0, 40, 10}));
+    // Pictures are fetched when first drawn.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 50, 50);
+    cairo_t* cr = cairo_create(surface);
+    view.page().paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
     EXPECT_EQ(pages.lookups, (std::vector<resource_id>{{L"page", L"HTML"}, {L"COMMON-STYLES", L"HTML"}, {L"xpframe", L"png"}}));
 }
 

@@ -52,7 +52,7 @@ void repaint(benchmark::State& state) {
 }
 
 void main_page_load_and_layout(benchmark::State& state) {
-    pages_test::main_page main(pages_test::real_pictures());
+    pages_test::main_page main;
     const std::string page = read_file(pages_test::pages_folder() / "DEFAULT.html");
     for (auto _ : state) {
         main.page.view.load(page);
@@ -61,7 +61,7 @@ void main_page_load_and_layout(benchmark::State& state) {
 }
 
 void main_page_repaint(benchmark::State& state) {
-    pages_test::main_page main(pages_test::real_pictures());
+    pages_test::main_page main;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, main.width, main.height);
     cairo_t* cr = cairo_create(surface);
     for (auto _ : state) {
