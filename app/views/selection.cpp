@@ -139,4 +139,3 @@ int truncate_to_int(double value)
         return 0;
     return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
 }
-

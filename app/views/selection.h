@@ -6,10 +6,6 @@
 // The start stays below the end: the start field's maximum is the end minus 1, the end
 // field's minimum the start plus 1.
 
-#include <string>
-
-#include "app/behaviors/int_attribute.h"  // read_whole_number
-
 struct time_field {
     int time = 0;
     int time_min = 0;
@@ -61,4 +57,3 @@ selection_change sync_from_length(const selection_fields& page);
 // The value truncated toward zero and kept within the range of int; 0 for a value that is not
 // a number.
 int truncate_to_int(double value);
-

@@ -97,6 +97,7 @@ public:
     void show_popup(const element& popup, int x, int y, const element& owner);
     void hide_popup(const element& popup);
     bool popup_shown(const element& popup) const;
+    bool any_popup_shown() const { return !m_popups.empty(); }
     element popup_owner(const element& popup) const;
     bool painting_popups() const { return m_painting_popups; }
     void attach_behaviors(const element& subtree);

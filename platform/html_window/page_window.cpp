@@ -136,6 +136,11 @@ std::optional<LRESULT> PageWindow::PageProc(unsigned message, WPARAM wparam, LPA
     case ui::WM_KILLFOCUS:
         m_modifiers = 0;
         return std::nullopt;
+    case ui::WM_GETDLGCODE:
+        // Escape closes a shown popup (a drop-down) before it may cancel a dialog.
+        if (wparam == ui::VK_ESCAPE && m_page.any_popup_shown())
+            return ui::DLGC_WANTMESSAGE;
+        return std::nullopt;
     default:
         return std::nullopt;
     }

@@ -3,7 +3,9 @@
 // window that shows a page. It lays the page out at its size, paints it on WM_PAINT (white
 // where the page paints nothing), hands it mouse, wheel (in notches), key, character and
 // focus input, applies the cursor the page asks for, repaints when the page asks for it and
-// runs the page's posted events from the main loop. UI thread only.
+// runs the page's posted events from the main loop. While the page shows a popup it asks for
+// Escape (WM_GETDLGCODE), so in a dialog Escape closes the popup before it cancels the
+// dialog. UI thread only.
 
 #include "platform/html/view.h"
 #include "platform/ui/window.h"

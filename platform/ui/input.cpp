@@ -175,7 +175,8 @@ void DeliverKey(Window& window, unsigned virtual_key, char32_t text, bool down)
     if (!takes_input(window))
         return;
     if (down && virtual_key == VK_ESCAPE) {
-        if (auto* dialog = dynamic_cast<Dialog*>(&window.GetTopLevel())) {
+        auto* dialog = dynamic_cast<Dialog*>(&window.GetTopLevel());
+        if (dialog && !(window.SendMessage(WM_GETDLGCODE, virtual_key) & DLGC_WANTMESSAGE)) {
             dialog->SendMessage(WM_COMMAND, IDCANCEL);
             return;
         }

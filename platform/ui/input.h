@@ -28,8 +28,9 @@ void DeliverMouseUp(Window& window, MouseButton button, Point client, WPARAM key
 void DeliverMouseLeave(Window& window);
 // delta: 120 a notch, positive away from the user.
 void DeliverWheel(Window& window, Point client, int delta, WPARAM keys);
-// Escape pressed in a dialog ends it through WM_COMMAND IDCANCEL; any other key reaches the
-// window as WM_KEYDOWN, followed by WM_CHAR when it gives text.
+// Escape pressed in a dialog ends it through WM_COMMAND IDCANCEL, unless the window answers
+// WM_GETDLGCODE for it with DLGC_WANTMESSAGE; any other key reaches the window as WM_KEYDOWN,
+// followed by WM_CHAR when it gives text.
 void DeliverKey(Window& window, unsigned virtual_key, char32_t text, bool down);
 void DeliverFocus(Window& window, bool gained);
 // The window that has the keyboard focus, or null.

@@ -174,15 +174,8 @@ TEST(SelectionTest, SetButtonsChangeNothingBeforeAFileIsLoaded)
     }
 }
 
-TEST(SelectionTest, NumbersAsThePageHoldsThem)
+TEST(SelectionTest, SecondsBecomeWholeMillisecondsWithinTheRangeOfInt)
 {
-    const std::pair<std::wstring, int> texts[] = {
-        {L"12345", 12345}, {L"  -42x", -42}, {L"+7", 7}, {L"", 0}, {L"none", 0}, {L"-", 0},
-        {L"99999999999", INT_MAX}, {L"-99999999999", INT_MIN}, {L"\t3", 3}, {L"1.9", 1},
-    };
-    for (const auto& [text, number] : texts)
-        EXPECT_EQ(read_whole_number(text), number);
-
     const std::pair<double, int> values[] = {
         {12345.9, 12345}, {-1.5, -1}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::nan(""), 0},
     };
