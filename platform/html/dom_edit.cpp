@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/html/nesting.h"
 #include "platform/html/view.h"
 
 namespace html {
@@ -124,15 +125,22 @@ void replace_children(html::view& owner, const std::shared_ptr<litehtml::element
     auto doc = parent->get_document();
     if (!doc) return;
     std::string text = markup.rfind("\xEF\xBB\xBF", 0) == 0 ? markup.substr(3) : markup;
+    int parent_depth = 0;
+    for (auto cur = parent; cur; cur = cur->parent()) ++parent_depth;
+    if (!parser_may_measure(text, deepest_nesting - parent_depth)) return;
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    GumboOutput* output = gumbo_parse_with_options(&options, text.c_str(), text.size());
+    if (parent_depth + element_depth(output->root) > deepest_nesting) {
+        gumbo_destroy_output(&options, output);
+        return;
+    }
     while (parent->get_children_count() > 0) {
         auto child = parent->get_child(0);
         owner.detach_behaviors(element(child));
         parent->removeChild(child);
     }
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    GumboOutput* output = gumbo_parse_with_options(&options, text.c_str(), text.size());
     std::vector<litehtml::element::ptr> made;
     const GumboVector& top = output->root->v.element.children;
     for (unsigned i = 0; i < top.length; ++i) build_nodes(*doc, static_cast<GumboNode*>(top.data[i]), made);

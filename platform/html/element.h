@@ -77,7 +77,9 @@ public:
 
     std::wstring inner_text() const;
     void set_inner_text(const std::wstring& text) const;
-    // Replaces the children by the given markup (UTF-8, a byte-order mark is skipped).
+    // Replaces the children by the given markup (UTF-8, a byte-order mark is skipped). Markup
+    // that would nest the page deeper than deepest_nesting (nesting.h) is refused: the
+    // children stay as they were.
     void set_inner_html(const std::string& markup) const;
 
     unsigned state() const;
@@ -121,5 +123,10 @@ private:
 
     std::shared_ptr<litehtml::element> m_node;
 };
+
+// Visits the elements of a subtree in document order, `top` first, without recursion, so any
+// depth of nesting is walked. A visit answering false ends the walk. An element's children
+// are read after its visit, which may change them.
+void walk_elements(const element& top, const std::function<bool(const element&)>& visit);
 
 }  // namespace html

@@ -54,7 +54,8 @@ public:
     void set_post_scheduler(std::function<void()> scheduler) { m_post_scheduler = std::move(scheduler); }
 
     // Loads a page from its bytes (UTF-8; a byte-order mark is skipped); false for nothing
-    // to show. Replaces the page shown before.
+    // to show or a page whose elements nest deeper than deepest_nesting (nesting.h). Replaces
+    // the page shown before.
     bool load(std::string_view bytes);
     element root() const;
 
