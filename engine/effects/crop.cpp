@@ -70,10 +70,24 @@ int crop_parse(sox_effect_t* effect, char* const* argv, double rate)
     return SOX_SUCCESS;
 }
 
+int crop_kill(sox_effect_t* effect)
+{
+    priv_t& p = priv_of(effect);
+    for (position_t& pos : p.pos) {
+        std::free(pos.text);
+        pos.text = nullptr;
+    }
+    return SOX_SUCCESS;
+}
+
+// A refused effect is released without its kill, so a failed parse frees its own copies.
 int crop_getopts(sox_effect_t* effect, int argc, char** argv)
 {
     priv_of(effect).argc = argc - 1;
-    return crop_parse(effect, argv + 1, options_rate);
+    const int result = crop_parse(effect, argv + 1, options_rate);
+    if (result != SOX_SUCCESS)
+        crop_kill(effect);
+    return result;
 }
 
 int crop_start(sox_effect_t* effect)
@@ -151,16 +165,6 @@ int crop_stop(sox_effect_t* effect)
     const priv_t& p = priv_of(effect);
     if (p.pos[0].at != 0 || (p.argc == 2 && p.pos[1].at != 0))
         lsx_warn("input audio was too short to crop as requested");
-    return SOX_SUCCESS;
-}
-
-int crop_kill(sox_effect_t* effect)
-{
-    priv_t& p = priv_of(effect);
-    for (position_t& pos : p.pos) {
-        std::free(pos.text);
-        pos.text = nullptr;
-    }
     return SOX_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/vl_error.h"
 #include "engine/command/effect_lookup.h"
+#include "engine/effects/effect_arguments.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,14 @@
 sox_effect_t* create_effect(const char* name, int argc, char* const argv[])
 {
     const sox_effect_handler_t* handler = find_effect(name);
-    if (!handler)
+    if (!handler || !effect_arguments_acceptable(handler->name, argc, argv))
         VL_THROW(L"invaild effect parameters");
     sox_effect_t* effect = sox_create_effect(handler);
     if (sox_effect_options(effect, argc, argv) == SOX_EOF) {
-        release_effect(effect);
+        // A refused parse leaves the private data in no known state (some parsers free what
+        // they allocated, others do not), so the effect's kill is not called on it.
+        std::free(effect->priv);
+        std::free(effect);
         VL_THROW(L"invaild effect parameters");
     }
     return effect;

@@ -4,8 +4,9 @@
 #include <sox.h>
 
 // Creates an instance of the named effect (looked up with find_effect) and passes it the
-// arguments; throws vl_error "invaild effect parameters" when there is no such effect or its
-// option parser refuses them.
+// arguments; throws vl_error "invaild effect parameters" when there is no such effect, the
+// arguments are not acceptable (effect_arguments.h) or its option parser refuses them. A
+// refused instance is freed without its kill.
 sox_effect_t* create_effect(const char* name, int argc, char* const argv[]);
 
 // Releases an instance that no chain has taken, started or not: the handler's kill first (trim,

@@ -274,8 +274,16 @@ TEST_F(EffectsChainTest, ChoosesTheRateQualityByTheTargetRate)
 
 TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
 {
+    // SoX's parsers leave behind what they allocated before refusing.
+    const IgnoreLibraryLeaks refused_parses;
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"}}) {
+             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"},
+             // A parser that frees its own data when it refuses.
+             {"delay", "x"},
+             // Arguments that SoX's parsers let through and its effects crash on.
+             {"fade", "q"}, {"fade"}, {"trim"}, {"vol"}, {"channels", "1", "2"}, {"crop", "1", "2", "3"},
+             {"phaser", "1", "2", "nan"}, {"vol", "-inf"}, {"trim", "0", "1e999"}, {"echo", "0.8", "0.9", "1,nan", "0.3"},
+             {"speed", "0x1p99999"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         try {
@@ -284,6 +292,15 @@ TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
         } catch (const vl_error& error) {
             EXPECT_EQ(error.message(), L"invaild effect parameters") << words.front();
         }
+    }
+    // What stays accepted: the forms the program sends, and words that merely begin like a number.
+    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+             {"fade", "q", "0.5", "2", "0.5"}, {"fade", "1"}, {"fade", "h", "1", "5"}, {"trim", "1", "2"},
+             {"vol", "0.5"}, {"vol", "-6", "dB"}, {"rate", "-v", "44100"}, {"channels"}, {"crop", "1", "+2"},
+             {"speexdsp", "-agc", "-denoise", "15"}, {"synth", "1", "sine", "440"}}) {
+        const auto task = make_task({}, {words});
+        const UserEffect& effect = task->user_effects[0];
+        EXPECT_NO_THROW(release_effect(create_effect(effect.name, effect.argc, effect.argv))) << words.front();
     }
 }
 

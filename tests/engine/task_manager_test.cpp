@@ -171,7 +171,7 @@ TEST_F(TaskManagerTest, FailedTaskReportsAndReturnsToIdle)
     EXPECT_NE(TaskManager::status_text().find(L"missing.wav"), std::wstring::npos);
     EXPECT_FALSE(std::filesystem::exists(output));
     const auto input = tone("in.wav", "1");
-    EXPECT_EQ(run(L"edit " + quoted(input) + L" " + quoted(output) + L" fade q x"), 0);
+    EXPECT_EQ(run(L"edit " + quoted(input) + L" " + quoted(output) + L" vol x"), 0);
     EXPECT_EQ(TaskManager::status_text(), L"invaild effect parameters");
     audio::FakeAudioBackend no_devices;
     EXPECT_EQ(run(L"record " + quoted(output)), 0);
