@@ -1,5 +1,6 @@
 #include "app/views/layout_view.h"
 
+#include "app/behaviors/page_behaviors.h"
 #include "app/resources/program_resources.h"
 #include "base/log.h"
 #include "platform/ui/dialog.h"
@@ -32,6 +33,8 @@ int read_page_metric(const std::wstring& text)
 html::behavior_registry& layout_view::behaviors()
 {
     static html::behavior_registry registry;
+    static const bool registered = (register_page_behaviors(registry), true);
+    (void)registered;
     return registry;
 }
 

@@ -33,8 +33,8 @@ struct page_metrics {
 
 class layout_view : public html_window::PageWindow, public html::event_handler {
 public:
-    // The program's page behaviors by name, registered at start-up; pages name them with the
-    // CSS property `behavior`.
+    // The page behaviors of every view by name: the program's own (register_page_behaviors)
+    // from the first use on. Pages name them with the CSS property `behavior`.
     static html::behavior_registry& behaviors();
 
     const page_metrics& PageMetrics() const { return m_metrics; }

@@ -255,10 +255,13 @@ TEST_F(LayoutViewTest, PageEventsAndBehaviorsReachTheView)
         ++attached;
         return std::make_shared<html::event_handler>();
     });
-    ServedResources pages({{{L"page", L"HTML"}, "<body><div style='behavior: layout-view-test'></div><button id=go>Go</button></body>"}});
+    ServedResources pages({{{L"page", L"HTML"},
+                            "<body><div style='behavior: layout-view-test'></div><button id=go>Go</button>"
+                            "<div id=time style='behavior: time_selector'></div></body>"}});
     TestView view;
     ASSERT_TRUE(view.CreateChild(frame));
     EXPECT_EQ(attached, 1);
+    EXPECT_TRUE(view.page().root().find_first("id", L"time").handler()) << "the program's behaviors are there";
     view.page().root().find_first("id", L"go").send_event(html::button_click);
     EXPECT_EQ(view.events, std::vector<unsigned>{html::button_click});
 }
