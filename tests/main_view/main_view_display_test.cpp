@@ -16,7 +16,6 @@ namespace {
 
 TEST(MainViewBindTest, ResetComesFirstThenTheEightRegistrationsInOrder)
 {
-    register_behaviors_once();
     answering_app app;
     ui::Frame frame;
     CMainView view;
@@ -41,7 +40,6 @@ TEST(MainViewBindTest, ResetComesFirstThenTheEightRegistrationsInOrder)
 
 TEST(MainViewBindTest, AFailureWhileBindingIsShownAndTheBindingGoesOn)
 {
-    register_behaviors_once();
     answering_app app;
     ui::Frame frame;
     CMainView view;
@@ -235,7 +233,6 @@ TEST(MainViewUnboundTest, AFailingActionIsLoggedAndShown)
 {
     TempFolder folder;
     configure_logging((folder / "log.txt").wstring());
-    register_behaviors_once();
     answering_app app;
     ui::Frame frame;
     CMainView view;

@@ -50,7 +50,6 @@ TEST(MainViewEngineTest, ADroppedFileIsDrawnAndAnExportWritesTheSelection)
     const auto wav = folder / "ten seconds.wav";
     run_checked({"sox", "-n", "-r", "44100", "-c", "2", wav.string(), "synth", "10", "sine", "440"});
 
-    register_behaviors_once();
     answering_app app;
     scripted_chooser chooser;
     ui::set_file_chooser(&chooser);

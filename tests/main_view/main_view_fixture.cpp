@@ -1,14 +1,7 @@
 #include "main_view_fixture.h"
 
-#include "app/behaviors/page_behaviors.h"
 #include "platform/ui/thread_timer.h"
 #include "platform/ui/window.h"
-
-void register_behaviors_once()
-{
-    static const bool registered = (register_page_behaviors(layout_view::behaviors()), true);
-    (void)registered;
-}
 
 int answering_app::DoMessageBox(const std::wstring& prompt, unsigned type, unsigned)
 {
@@ -32,7 +25,6 @@ std::optional<ui::ChosenFile> scripted_chooser::Choose(const ui::FileChooserRequ
 
 MainViewTest::MainViewTest()
 {
-    register_behaviors_once();
     ui::set_file_chooser(&chooser);
     EXPECT_TRUE(frame.CreateFrame(L"", {0, 0, 722, 500}));
     EXPECT_TRUE(view.CreateChild(frame));

@@ -17,9 +17,6 @@
 #include <string>
 #include <vector>
 
-// The program's page behaviors, registered once for every view of the test program.
-void register_behaviors_once();
-
 // Records every message box and answers from a queue (IDOK when it is empty).
 class answering_app : public ui::App {
 public:
