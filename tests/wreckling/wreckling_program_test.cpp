@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "support/child_process.h"
 
 #include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
