@@ -3,6 +3,7 @@
 #include <html.h>
 #include <html_tag.h>
 #include <document.h>
+#include <el_before_after.h>
 
 #include <algorithm>
 
@@ -18,6 +19,11 @@ namespace {
 
 bool is_tag(const litehtml::element::ptr& node) {
     return dynamic_cast<litehtml::html_tag*>(node.get()) != nullptr;
+}
+
+// The boxes of ::before and ::after belong to the style, not to the page's tree.
+bool is_pseudo_element(const litehtml::element::ptr& node) {
+    return dynamic_cast<litehtml::el_before_after_base*>(node.get()) != nullptr;
 }
 
 element find_in(const litehtml::element::ptr& node, const char* name, const std::string& text) {
@@ -60,7 +66,7 @@ std::vector<element> element::children() const {
     if (!m_node) return found;
     for (size_t i = 0; i < m_node->get_children_count(); ++i) {
         auto child = m_node->get_child(static_cast<int>(i));
-        if (is_tag(child)) found.emplace_back(child);
+        if (is_tag(child) && !is_pseudo_element(child)) found.emplace_back(child);
     }
     return found;
 }
@@ -113,19 +119,28 @@ std::wstring element::attribute_or(const std::string& name, const std::wstring& 
 void element::set_attribute(const std::string& name, const std::wstring& text) const {
     if (!m_node) return;
     m_node->set_attr(name.c_str(), wide_to_narrow(text).c_str());
-    if (name == "style") {
-        restyle(m_node);
-        if (auto* owner = owner_view()) owner->request_layout();
-    } else if (auto* owner = owner_view()) {
-        owner->request_paint();
-    }
+    attribute_changed(name);
 }
 
 void element::remove_attribute(const std::string& name) const {
     if (auto* tag = as_page_element(m_node)) {
         tag->remove_attribute(name);
-        if (auto* owner = owner_view()) owner->request_paint();
+        attribute_changed(name);
     }
+}
+
+void element::attribute_changed(const std::string& name) const {
+    auto* owner = owner_view();
+    if (name == "style") {
+        restyle(m_node);
+    } else if (owner && owner->styles_test_attribute(name)) {
+        // Selectors with sibling combinators reach the element's siblings too.
+        rematch_styles(*owner, m_node->parent() ? m_node->parent() : m_node);
+    } else {
+        if (owner) owner->request_paint();
+        return;
+    }
+    if (owner) owner->request_layout();
 }
 
 std::optional<std::wstring> element::style_attribute(const std::string& name) const {

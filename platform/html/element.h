@@ -50,7 +50,7 @@ public:
     // Tree.
     element root() const;
     element parent() const;
-    std::vector<element> children() const;  // element children only, no text
+    std::vector<element> children() const;  // element children only: no text, no ::before or ::after
     std::string tag() const;
     bool is_ancestor_of(const element& other) const;  // also true for other == *this
     // First element in document order below this one (this one excluded) whose attribute
@@ -64,6 +64,8 @@ public:
     // Attributes.
     std::optional<std::wstring> attribute(const std::string& name) const;
     std::wstring attribute_or(const std::string& name, const std::wstring& fallback) const;
+    // Setting or removing an attribute that a selector of the page tests re-styles the page
+    // as the changed attribute asks; "style" re-styles the element.
     void set_attribute(const std::string& name, const std::wstring& text) const;
     void remove_attribute(const std::string& name) const;
 
@@ -114,6 +116,9 @@ public:
     html::view* owner_view() const;
 
 private:
+    // Re-styles what the change of the attribute may restyle and asks for a repaint.
+    void attribute_changed(const std::string& name) const;
+
     std::shared_ptr<litehtml::element> m_node;
 };
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/html/default_style.h"
+#include "platform/html/dom_edit.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
 #include "platform/html/widgets/builtin.h"
@@ -56,6 +57,7 @@ void view::unload() {
     m_hover = m_pressed = m_focus = m_capture = element();
     m_document.reset();
     m_page_styles.reset();
+    m_tested_attributes.reset();
     m_page_text.clear();
     m_container->forget_pictures();
 }
@@ -70,8 +72,10 @@ bool view::load(std::string_view bytes) {
         m_document.reset();
         return false;
     }
-    attach_behaviors(root());
+    // Behaviors may read their element's place when they attach: lay the page out first.
     request_layout();
+    update_layout();
+    attach_behaviors(root());
     return true;
 }
 
@@ -204,5 +208,14 @@ const litehtml::css& view::page_styles() {
 }
 
 const litehtml::css& view::master_styles() { return m_context->master_css(); }
+
+bool view::styles_test_attribute(const std::string& name) {
+    if (!m_tested_attributes) {
+        m_tested_attributes.emplace();
+        add_selector_attributes(master_styles(), *m_tested_attributes);
+        add_selector_attributes(page_styles(), *m_tested_attributes);
+    }
+    return m_tested_attributes->count(name) > 0;
+}
 
 }  // namespace html

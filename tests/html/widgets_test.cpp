@@ -39,6 +39,13 @@ TEST(Widgets, ButtonClicksOnReleaseInsideOnly) {
     EXPECT_TRUE(p.by_id("d").has_state(html::state_disabled));  // from its attribute
     p.click("d");
     EXPECT_TRUE(p.events->events.empty());
+
+    // The second press of a double click is a press too: two quick clicks are two clicks.
+    p.click("b");
+    p.view.mouse(html::mouse_event::double_click, 10, 10, html::main_button);
+    p.view.mouse(html::mouse_event::up, 10, 10, html::main_button);
+    EXPECT_EQ(codes(p), (std::vector<unsigned>{html::button_press, html::button_click, html::button_press,
+                                               html::button_click}));
 }
 
 TEST(Widgets, CheckboxAndRadiosChangeOnUserInputOnly) {
@@ -162,17 +169,36 @@ TEST(Widgets, PopupMenuItemClickNamesTheItemAndClosesTheMenu) {
 
 TEST(Widgets, PopupSelectorTakesThePickedItemsValueAndText) {
     page p("<style>body { margin: 0 } #sel { width: 59px; height: 28px; behavior: popup-selector }"
-           "li { height: 20px }</style><body><div id=sel value=Length>Length</div>"
+           "#sel { position: relative } #sel::after { content: ''; position: absolute; right: 0; top: 0; width: 4px;"
+           " height: 4px; background: #0000ff } li { height: 20px }</style><body><div id=sel value=Length>Length</div>"
            "<menu><li value=Length>Length</li><li value=End>End</li></menu></body>");
-    p.click("sel");
+    html::element sel = p.by_id("sel");
     html::element menu = p.view.root().select_first("menu");
+    auto checked = [&] {
+        std::vector<bool> states;
+        for (const auto& item : menu.children()) states.push_back(item.has_state(html::state_checked));
+        return states;
+    };
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false}));  // the item of the value at load
+
+    p.click("sel");
     ASSERT_TRUE(menu.is_popup_shown());
-    p.click(menu.children()[1].location(html::box::border, html::relative_to::view)->left + 3,
-            menu.children()[1].location(html::box::border, html::relative_to::view)->top + 3);
-    EXPECT_EQ(p.by_id("sel").get_value(), html::value::from_string(L"End"));
-    EXPECT_EQ(p.by_id("sel").inner_text(), L"End");
+    html::rect end = *menu.children()[1].location(html::box::border, html::relative_to::view);
+    p.click(end.left + 3, end.top + 3);
+    EXPECT_EQ(sel.get_value(), html::value::from_string(L"End"));
+    EXPECT_EQ(sel.inner_text(), L"End");
     EXPECT_EQ(codes(p), (std::vector<unsigned>{html::select_selection_changed}));
     EXPECT_FALSE(menu.is_popup_shown());
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true}));
+    // The hover that the items lent their owner goes with the popup; the ::after box outlives
+    // the re-styling of the states and of the new text.
+    EXPECT_FALSE(sel.has_state(html::state_hover));
+    const html::rect box = p.border_box("sel");
+    EXPECT_EQ(p.pixel(box.right() - 2, box.top + 2), 0x0000FFu);
+
+    sel.set_value(html::value::from_string(L"Length"));
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(sel.inner_text(), L"Length");
 }
 
 TEST(Widgets, DecimalInputEditsWithTheKeyboardWithinItsLimits) {

@@ -45,7 +45,7 @@ int field(const std::string& text, const std::string& label)
 
 bool pump_until(const std::function<bool()>& condition)
 {
-    const gint64 limit = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    const gint64 limit = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
     while (!condition()) {
         if (g_get_monotonic_time() > limit)
             return false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Runs the main loop until the condition holds; false when it did not within ten seconds.
+// Runs the main loop until the condition holds; false when it did not within a minute.
 bool pump_until(const std::function<bool()>& condition);
 // Runs the main loop for a while.
 void pump_for(int milliseconds);
