@@ -69,6 +69,39 @@ TEST(Widgets, CheckboxAndRadiosChangeOnUserInputOnly) {
     EXPECT_TRUE(p.events->events.empty());
 }
 
+TEST(Widgets, ALabelledRadioOrCheckboxDrawsItsMarkLeftOfTheLabel) {
+    page p("<style>body { margin: 0; font-size: 12px } div { height: 20px } #r { margin-left: 30px }</style><body>"
+           "<div><span id=lead>Mode:</span><widget type=radio name=g id=r checked>Normal</widget></div>"
+           "<div><widget type=checkbox id=c>Keep</widget></div>"
+           "<div><widget type=radio name=g id=bare style='padding: 0; width: 13px; height: 13px'></widget></div></body>");
+    const auto dark = [](unsigned colour) { return (colour >> 16) < 0x40; };
+    const html::rect radio = p.border_box("r");
+    const int middle = radio.top + radio.height / 2;
+    EXPECT_TRUE(dark(p.pixel(radio.left + 6, middle))) << "the checked mark at the left";
+    EXPECT_EQ(p.pixel(radio.left + 15, middle), 0xffffffu) << "a gap between mark and label";
+    // The label's text lies right of the mark, inside the padding's room.
+    bool label_drawn = false;
+    for (int x = radio.left + 18; x < radio.left + 60; ++x)
+        label_drawn = label_drawn || p.pixel(x, middle) != 0xffffffu;
+    EXPECT_TRUE(label_drawn);
+    // Nothing joins the mark to what was drawn before it.
+    for (int x = p.border_box("lead").right() + 2; x < radio.left; ++x)
+        for (int y = radio.top; y < radio.bottom(); ++y)
+            EXPECT_EQ(p.pixel(x, y), 0xffffffu) << x << "," << y;
+
+    const html::rect box = p.border_box("c");
+    EXPECT_EQ(p.pixel(box.left + 6, box.top + box.height / 2), 0xffffffu) << "an unchecked box is empty";
+    EXPECT_EQ(p.pixel(box.left, box.top + box.height / 2), 0x666666u) << "its outline";
+    p.click("c");
+    EXPECT_TRUE(p.by_id("c").has_state(html::state_checked));
+
+    // Without a label the mark fills the element, as before.
+    const html::rect bare = p.border_box("bare");
+    EXPECT_EQ(bare.width, 13);
+    p.click("bare");
+    EXPECT_TRUE(dark(p.pixel(bare.left + 6, bare.top + 6)));
+}
+
 TEST(Widgets, HyperlinkRaisesItsEventAndFetchesNothing) {
     page p("<body><a id=l href='logfile'>More information</a></body>");
     p.click("l");
