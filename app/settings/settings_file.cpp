@@ -5,11 +5,10 @@
 #include "base/vl_error.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -72,6 +71,35 @@ std::wstring without_carriage_returns_before_line_ends(const std::wstring& text)
     return result;
 }
 
+// Up to limit bytes of the file, or nothing when it cannot be opened or is not a regular file.
+// The open never blocks: a FIFO without a writer or a device does not hold up the start.
+std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::size_t limit)
+{
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
+        bytes.emplace(limit, '\0');
+        std::size_t done = 0;
+        while (done < limit) {
+            const ssize_t got = ::read(descriptor, bytes->data() + done, limit - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                bytes.reset();
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (bytes)
+            bytes->resize(done);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
 bool write_all(int descriptor, const std::string& bytes)
 {
     std::size_t done = 0;
@@ -90,13 +118,10 @@ bool write_all(int descriptor, const std::string& bytes)
 
 std::optional<std::wstring> read_settings_text(const std::filesystem::path& file)
 {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
+    const std::optional<std::string> read = read_regular_file(file, largest_settings_file + 1);
+    if (!read)
         return std::nullopt;
-    std::string bytes;
-    bytes.resize(largest_settings_file + 1);
-    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(stream.gcount()));
+    const std::string& bytes = *read;
     if (bytes.size() > largest_settings_file)
         VL_THROW(catalog_message(L"{1} is too large.", path_text(file)));
 

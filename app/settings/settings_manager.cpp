@@ -48,6 +48,23 @@ const option_row option_rows[] = {
     {"m4a-chn", "set m4a's channels", &main_settings::m4a_chn, settings_file::profile},
 };
 
+// An unsigned number that refuses a minus sign, which the library's reader would wrap round
+// ("-1" to 4294967295): such a value is invalid like any other that does not convert.
+class unsigned_value : public po::typed_value<unsigned> {
+public:
+    using typed_value::typed_value;
+
+    void xparse(boost::any& value_store, const std::vector<std::string>& new_tokens) const override
+    {
+        for (const std::string& token : new_tokens) {
+            const std::size_t first = token.find_first_not_of(" \t");
+            if (first != std::string::npos && token[first] == '-')
+                throw po::invalid_option_value(token);
+        }
+        typed_value::xparse(value_store, new_tokens);
+    }
+};
+
 po::options_description describe_options(main_settings& settings)
 {
     po::options_description description("Generic options", 80);
@@ -60,6 +77,8 @@ po::options_description describe_options(main_settings& settings)
                 using value_type = std::remove_reference_t<decltype(target)>;
                 if constexpr (std::is_same_v<value_type, std::wstring>)
                     add(row.key, po::wvalue<std::wstring>(&target), row.description);
+                else if constexpr (std::is_same_v<value_type, unsigned>)
+                    add(row.key, new unsigned_value(&target), row.description);
                 else
                     add(row.key, po::value<value_type>(&target), row.description);
             },

@@ -342,7 +342,7 @@ void parse_files_options(TaskParameters& task, lsx_getopt_t& state)
             file->type = device.type;
         } else if (completed == 'p') {
             file->type = "sox";
-            file->name = "-";
+            file->name = std::string(1, '-');
         } else if (remains_non_effect_argument(state)) {
             const std::string name = state.argv[state.ind++];
             if (const PlaylistKind kind = playlist_kind(name); kind != PlaylistKind::none) {

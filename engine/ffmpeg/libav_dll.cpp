@@ -102,6 +102,21 @@ void LibavDLL::release()
     }
 }
 
+// Unloading FFmpeg frees nothing of use, and its dependencies' start-up allocations would be
+// lost, so the engine's reference is never given back.
+void LibavDLL::hold_for_process()
+{
+    static bool held = false;
+    if (held)
+        return;
+    try {
+        acquire();
+        held = true;
+    } catch (const vl_error&) {
+        // Without the libraries only their file types fail to open.
+    }
+}
+
 LibavDLL::LibavDLL() : ref_count(1), avformat(nullptr), avcodec(nullptr), avutil(nullptr)
 {
     if (!bind())

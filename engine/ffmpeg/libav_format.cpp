@@ -2,6 +2,7 @@
 
 #include "base/text_convert.h"
 #include "engine/ffmpeg/libav_decode.h"
+#include "engine/ffmpeg/libav_dll.h"
 #include "engine/ffmpeg/libav_encode.h"
 #include "engine/ffmpeg/libav_encode_settings.h"
 #include "engine/ffmpeg/libav_sample_convert.h"
@@ -33,6 +34,7 @@ int libav_startread(sox_format_t* file)
 {
     SampleBuffer* buffer = nullptr;
     LibavDecode* decoder = nullptr;
+    LibavDLL::hold_for_process();
     try {
         buffer = new SampleBuffer;
         decoder = new LibavDecode(narrow_to_wide(file->filename));
@@ -108,6 +110,7 @@ int libav_seek(sox_format_t* file, std::uint64_t offset)
 int libav_startwrite(sox_format_t* file)
 {
     SampleBuffer* buffer = nullptr;
+    LibavDLL::hold_for_process();
     try {
         const double rate = file->signal.rate;
         const unsigned channels = file->signal.channels;

@@ -40,8 +40,8 @@ input { display: inline-block; }
 input[type="button"], input[type="submit"] { behavior: button; border: 1px solid #a0a0a0; background-color: #efefef; }
 input[type="checkbox"] { behavior: checkbox; width: 13px; height: 13px; }
 input[type="radio"] { behavior: radio; width: 13px; height: 13px; }
-widget[type="checkbox"] { behavior: checkbox; }
-widget[type="radio"] { behavior: radio; }
+widget[type="checkbox"] { behavior: checkbox; display: inline-block; padding-left: 18px; }
+widget[type="radio"] { behavior: radio; display: inline-block; padding-left: 18px; }
 widget[type="hslider"] { behavior: slider; height: 16px; }
 input[type="decimal"], input[type="number"] { behavior: decimal; width: 60px; height: 1.4em;
          border: 1px solid #a0a0a0; background-color: white; padding: 0 2px; }

@@ -5,11 +5,14 @@
 #include <el_space.h>
 #include <el_text.h>
 #include <document.h>
+#include <html_tag.h>
+#include <stylesheet.h>
 
 #include <cctype>
 #include <utility>
 #include <vector>
 
+#include "platform/html/nesting.h"
 #include "platform/html/view.h"
 
 namespace html {
@@ -57,6 +60,24 @@ void build_nodes(litehtml::document& doc, GumboNode* node, std::vector<litehtml:
     }
 }
 
+// The rules that matched a tag when the style sheets were last applied to it; a rule that
+// did not match then is never looked at again by litehtml's re-styling.
+struct used_rules : litehtml::html_tag {
+    static litehtml::used_selector::vector& of(litehtml::html_tag& tag) { return tag.*(&used_rules::m_used_styles); }
+};
+
+void forget_used_rules(const litehtml::element::ptr& node) {
+    if (auto* tag = dynamic_cast<litehtml::html_tag*>(node.get())) used_rules::of(*tag).clear();
+    for (size_t i = 0; i < node->get_children_count(); ++i) forget_used_rules(node->get_child(static_cast<int>(i)));
+}
+
+void add_attributes_of(const litehtml::css_selector& selector, std::set<std::string>& names) {
+    for (const auto& attribute : selector.m_right.m_attrs)
+        if (attribute.condition != litehtml::select_pseudo_class && attribute.condition != litehtml::select_pseudo_element)
+            names.insert(attribute.attribute);
+    if (selector.m_left) add_attributes_of(*selector.m_left, names);
+}
+
 }  // namespace
 
 std::string edit_inline_style(const std::string& style, const std::string& name, const std::string& value) {
@@ -82,22 +103,44 @@ std::string edit_inline_style(const std::string& style, const std::string& name,
 void restyle(const std::shared_ptr<litehtml::element>& node) {
     if (!node) return;
     node->refresh_styles();
-    node->parse_styles(true);
+    // The whole subtree: a state or attribute of this element may change its descendants'
+    // styles, and re-styling makes its ::before and ::after boxes anew.
+    node->parse_styles();
+}
+
+void add_selector_attributes(const litehtml::css& sheet, std::set<std::string>& names) {
+    for (const auto& selector : sheet.selectors()) add_attributes_of(*selector, names);
+}
+
+void rematch_styles(html::view& owner, const std::shared_ptr<litehtml::element>& node) {
+    if (!node) return;
+    forget_used_rules(node);
+    // In the order of loading: the layer's own sheet, then the page's.
+    node->apply_stylesheet(owner.master_styles());
+    node->apply_stylesheet(owner.page_styles());
+    restyle(node);
 }
 
 void replace_children(html::view& owner, const std::shared_ptr<litehtml::element>& parent, const std::string& markup) {
     auto doc = parent->get_document();
     if (!doc) return;
     std::string text = markup.rfind("\xEF\xBB\xBF", 0) == 0 ? markup.substr(3) : markup;
+    int parent_depth = 0;
+    for (auto cur = parent; cur; cur = cur->parent()) ++parent_depth;
+    if (!parser_may_measure(text, deepest_nesting - parent_depth)) return;
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    GumboOutput* output = gumbo_parse_with_options(&options, text.c_str(), text.size());
+    if (parent_depth + element_depth(output->root) > deepest_nesting) {
+        gumbo_destroy_output(&options, output);
+        return;
+    }
     while (parent->get_children_count() > 0) {
         auto child = parent->get_child(0);
         owner.detach_behaviors(element(child));
         parent->removeChild(child);
     }
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    GumboOutput* output = gumbo_parse_with_options(&options, text.c_str(), text.size());
     std::vector<litehtml::element::ptr> made;
     const GumboVector& top = output->root->v.element.children;
     for (unsigned i = 0; i < top.length; ++i) build_nodes(*doc, static_cast<GumboNode*>(top.data[i]), made);
@@ -108,10 +151,9 @@ void replace_children(html::view& owner, const std::shared_ptr<litehtml::element
         child->apply_stylesheet(owner.master_styles());
         child->parse_attributes();
         child->apply_stylesheet(page_styles);
-        child->parse_styles();
-        child->init();
     }
-    restyle(parent);
+    restyle(parent);  // parses the new children with their parent
+    for (auto& child : made) child->init();
     owner.attach_behaviors(element(parent));
     owner.request_layout();
 }

@@ -3,12 +3,14 @@
 #include <html.h>
 #include <html_tag.h>
 #include <document.h>
+#include <el_before_after.h>
 
 #include <algorithm>
 
 #include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/events.h"
+#include "platform/html/lengths.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
 #include "platform/html/view.h"
@@ -20,15 +22,9 @@ bool is_tag(const litehtml::element::ptr& node) {
     return dynamic_cast<litehtml::html_tag*>(node.get()) != nullptr;
 }
 
-element find_in(const litehtml::element::ptr& node, const char* name, const std::string& text) {
-    for (size_t i = 0; i < node->get_children_count(); ++i) {
-        auto child = node->get_child(static_cast<int>(i));
-        if (!is_tag(child)) continue;
-        const char* found = child->get_attr(name);
-        if (found && text == found) return element(child);
-        if (element inner = find_in(child, name, text)) return inner;
-    }
-    return {};
+// The boxes of ::before and ::after belong to the style, not to the page's tree.
+bool is_pseudo_element(const litehtml::element::ptr& node) {
+    return dynamic_cast<litehtml::el_before_after_base*>(node.get()) != nullptr;
 }
 
 bool hidden(const litehtml::element::ptr& node) {
@@ -38,6 +34,18 @@ bool hidden(const litehtml::element::ptr& node) {
 }
 
 }  // namespace
+
+void walk_elements(const element& top, const std::function<bool(const element&)>& visit) {
+    if (!top) return;
+    std::vector<element> pending{top};
+    while (!pending.empty()) {
+        element next = std::move(pending.back());
+        pending.pop_back();
+        if (!visit(next)) return;
+        std::vector<element> children = next.children();
+        pending.insert(pending.end(), std::make_move_iterator(children.rbegin()), std::make_move_iterator(children.rend()));
+    }
+}
 
 element::element(std::shared_ptr<litehtml::element> node) : m_node(std::move(node)) {}
 
@@ -60,7 +68,7 @@ std::vector<element> element::children() const {
     if (!m_node) return found;
     for (size_t i = 0; i < m_node->get_children_count(); ++i) {
         auto child = m_node->get_child(static_cast<int>(i));
-        if (is_tag(child)) found.emplace_back(child);
+        if (is_tag(child) && !is_pseudo_element(child)) found.emplace_back(child);
     }
     return found;
 }
@@ -78,7 +86,14 @@ bool element::is_ancestor_of(const element& other) const {
 }
 
 element element::find_first(const std::string& name, const std::wstring& text) const {
-    return m_node ? find_in(m_node, name.c_str(), wide_to_narrow(text)) : element();
+    const std::string wanted = wide_to_narrow(text);
+    element found;
+    walk_elements(*this, [&](const element& candidate) {
+        const char* value = candidate == *this ? nullptr : candidate.m_node->get_attr(name.c_str());
+        if (value && wanted == value) found = candidate;
+        return !found;
+    });
+    return found;
 }
 
 std::vector<element> element::select_all(const std::string& css_selector) const {
@@ -113,19 +128,28 @@ std::wstring element::attribute_or(const std::string& name, const std::wstring& 
 void element::set_attribute(const std::string& name, const std::wstring& text) const {
     if (!m_node) return;
     m_node->set_attr(name.c_str(), wide_to_narrow(text).c_str());
-    if (name == "style") {
-        restyle(m_node);
-        if (auto* owner = owner_view()) owner->request_layout();
-    } else if (auto* owner = owner_view()) {
-        owner->request_paint();
-    }
+    attribute_changed(name);
 }
 
 void element::remove_attribute(const std::string& name) const {
     if (auto* tag = as_page_element(m_node)) {
         tag->remove_attribute(name);
-        if (auto* owner = owner_view()) owner->request_paint();
+        attribute_changed(name);
     }
+}
+
+void element::attribute_changed(const std::string& name) const {
+    auto* owner = owner_view();
+    if (name == "style") {
+        restyle(m_node);
+    } else if (owner && owner->styles_test_attribute(name)) {
+        // Selectors with sibling combinators reach the element's siblings too.
+        rematch_styles(*owner, m_node->parent() ? m_node->parent() : m_node);
+    } else {
+        if (owner) owner->request_paint();
+        return;
+    }
+    if (owner) owner->request_layout();
 }
 
 std::optional<std::wstring> element::style_attribute(const std::string& name) const {
@@ -174,17 +198,13 @@ std::optional<rect> element::location(box which, relative_to origin) const {
     if (!owner || !m_node) return std::nullopt;
     owner->update_layout();
     if (hidden(m_node)) return std::nullopt;
-    litehtml::position own = m_node->get_position();
-    litehtml::margins frame = m_node->get_paddings();
-    litehtml::margins borders = m_node->get_borders();
-    frame.left += borders.left;
-    frame.right += borders.right;
-    frame.top += borders.top;
-    frame.bottom += borders.bottom;
+    litehtml::position own = clamp_box(m_node->get_position());
+    const litehtml::margins frame = clamped_frame(*m_node);
     if (m_node->get_display() == litehtml::display_inline) {
         // An inline element's place is the union of its line boxes (border boxes).
         litehtml::position::vector boxes;
         m_node->get_inline_boxes(boxes);
+        for (auto& b : boxes) b = clamp_box(b);
         if (!boxes.empty()) {
             int left = boxes[0].left(), top = boxes[0].top(), right = boxes[0].right(), bottom = boxes[0].bottom();
             for (const auto& b : boxes) {
@@ -201,8 +221,8 @@ std::optional<rect> element::location(box which, relative_to origin) const {
     auto cur = m_node;
     while (cur->get_element_position() != litehtml::element_position_fixed && cur->parent()) {
         cur = cur->parent();
-        x += cur->get_position().x;
-        y += cur->get_position().y;
+        x = add_lengths(x, cur->get_position().x);
+        y = add_lengths(y, cur->get_position().y);
     }
     rect found{x, y, own.width, own.height};
     if (which == box::border) {
@@ -214,11 +234,12 @@ std::optional<rect> element::location(box which, relative_to origin) const {
     if (origin == relative_to::root) {
         auto top = root().m_node;
         if (top && top != m_node) {
-            found.left -= top->get_position().x - top->padding_left() - top->border_left();
-            found.top -= top->get_position().y - top->padding_top() - top->border_top();
+            const litehtml::margins top_frame = clamped_frame(*top);
+            found.left -= clamp_length(top->get_position().x) - top_frame.left;
+            found.top -= clamp_length(top->get_position().y) - top_frame.top;
         }
     }
-    return found;
+    return rect{clamp_length(found.left), clamp_length(found.top), clamp_length(found.width), clamp_length(found.height)};
 }
 
 void element::refresh() const {

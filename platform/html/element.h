@@ -50,7 +50,7 @@ public:
     // Tree.
     element root() const;
     element parent() const;
-    std::vector<element> children() const;  // element children only, no text
+    std::vector<element> children() const;  // element children only: no text, no ::before or ::after
     std::string tag() const;
     bool is_ancestor_of(const element& other) const;  // also true for other == *this
     // First element in document order below this one (this one excluded) whose attribute
@@ -64,6 +64,8 @@ public:
     // Attributes.
     std::optional<std::wstring> attribute(const std::string& name) const;
     std::wstring attribute_or(const std::string& name, const std::wstring& fallback) const;
+    // Setting or removing an attribute that a selector of the page tests re-styles the page
+    // as the changed attribute asks; "style" re-styles the element.
     void set_attribute(const std::string& name, const std::wstring& text) const;
     void remove_attribute(const std::string& name) const;
 
@@ -75,7 +77,9 @@ public:
 
     std::wstring inner_text() const;
     void set_inner_text(const std::wstring& text) const;
-    // Replaces the children by the given markup (UTF-8, a byte-order mark is skipped).
+    // Replaces the children by the given markup (UTF-8, a byte-order mark is skipped). Markup
+    // that would nest the page deeper than deepest_nesting (nesting.h) is refused: the
+    // children stay as they were.
     void set_inner_html(const std::string& markup) const;
 
     unsigned state() const;
@@ -114,7 +118,15 @@ public:
     html::view* owner_view() const;
 
 private:
+    // Re-styles what the change of the attribute may restyle and asks for a repaint.
+    void attribute_changed(const std::string& name) const;
+
     std::shared_ptr<litehtml::element> m_node;
 };
+
+// Visits the elements of a subtree in document order, `top` first, without recursion, so any
+// depth of nesting is walked. A visit answering false ends the walk. An element's children
+// are read after its visit, which may change them.
+void walk_elements(const element& top, const std::function<bool(const element&)>& visit);
 
 }  // namespace html

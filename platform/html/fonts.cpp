@@ -1,7 +1,10 @@
 #include "platform/html/fonts.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/html/lengths.h"
 
 namespace html {
 
@@ -22,7 +25,8 @@ PangoFontDescription* make_font_description(const std::string& families, int siz
     }
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, list.empty() ? "sans-serif" : list.c_str());
-    pango_font_description_set_absolute_size(description, (size_px > 0 ? size_px : 12) * PANGO_SCALE);
+    const int size = size_px > 0 ? std::min(size_px, largest_font_size) : 12;
+    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
     pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return description;

@@ -2,10 +2,13 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/text_convert.h"
 #include "platform/html/fonts.h"
+#include "platform/html/lengths.h"
 #include "platform/html/page_element.h"
 
 namespace html {
@@ -180,8 +183,10 @@ text_style element_text_style(const element& el) {
     pango_font_description_free(description);
     litehtml::web_color ink = node->get_color("color", true, litehtml::web_color(0, 0, 0));
     style.foreground = {ink.red / 255.0, ink.green / 255.0, ink.blue / 255.0, ink.alpha / 255.0};
-    if (const char* spacing = node->get_style_property("letter-spacing", true, nullptr))
-        style.letter_spacing = std::atof(spacing);
+    if (const char* spacing = node->get_style_property("letter-spacing", true, nullptr)) {
+        const double pixels = std::atof(spacing);
+        if (std::isfinite(pixels)) style.letter_spacing = std::clamp(pixels, -1.0 * largest_font_size, 1.0 * largest_font_size);
+    }
     return style;
 }
 
@@ -226,7 +231,7 @@ void draw_text(cairo_t* cr, const text_style& style, const std::wstring& text, d
 
 void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box) {
     PangoLayout* layout = make_layout(cr, style, text);
-    pango_layout_set_width(layout, box.width * PANGO_SCALE);
+    pango_layout_set_width(layout, std::clamp(box.width, 0, G_MAXINT / PANGO_SCALE) * PANGO_SCALE);
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     int height = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/html/fonts.h"
+#include "platform/html/lengths.h"
 #include "platform/html/page_element.h"
 #include "platform/html/view.h"
 
@@ -83,6 +84,7 @@ litehtml::uint_ptr page_container::create_font(const litehtml::tchar_t* face, in
 void page_container::delete_font(litehtml::uint_ptr handle) {
     auto* made = reinterpret_cast<font*>(handle);
     if (!made) return;
+    std::erase_if(m_text_widths, [handle](const auto& entry) { return entry.first.first == handle; });
     g_object_unref(made->layout);
     pango_font_description_free(made->description);
     delete made;
@@ -91,10 +93,12 @@ void page_container::delete_font(litehtml::uint_ptr handle) {
 int page_container::text_width(const litehtml::tchar_t* text, litehtml::uint_ptr handle) {
     auto* made = reinterpret_cast<font*>(handle);
     if (!made || !text) return 0;
-    pango_layout_set_text(made->layout, text, -1);
-    int width = 0;
-    pango_layout_get_pixel_size(made->layout, &width, nullptr);
-    return width;
+    auto [known, added] = m_text_widths.try_emplace({handle, text}, 0);
+    if (added) {
+        pango_layout_set_text(made->layout, text, -1);
+        pango_layout_get_pixel_size(made->layout, &known->second, nullptr);
+    }
+    return known->second;
 }
 
 void page_container::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* text, litehtml::uint_ptr handle,
@@ -133,9 +137,9 @@ void page_container::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::li
     cairo_restore(cr);
 }
 
-void page_container::load_image(const litehtml::tchar_t* src, const litehtml::tchar_t*, bool) {
-    if (src && *src) picture(src);
-}
+// Pictures are fetched and decoded when first drawn or measured, not when a style names
+// them: loading stays quick, and the pictures of states never shown are never decoded.
+void page_container::load_image(const litehtml::tchar_t*, const litehtml::tchar_t*, bool) {}
 
 void page_container::get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t*, litehtml::size& size) {
     size.width = size.height = 0;
@@ -149,7 +153,7 @@ void page_container::get_image_size(const litehtml::tchar_t* src, const litehtml
 void page_container::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& paint) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
-    const litehtml::position& clip = paint.clip_box;
+    const litehtml::position clip = clamp_box(paint.clip_box);
     cairo_save(cr);
     cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
     cairo_clip(cr);
@@ -158,15 +162,16 @@ void page_container::draw_background(litehtml::uint_ptr hdc, const litehtml::bac
         cairo_paint(cr);
     }
     auto found = paint.image.empty() ? nullptr : picture(paint.image);
+    const int position_x = clamp_length(paint.position_x), position_y = clamp_length(paint.position_y);
     if (found && paint.image_size.width > 0 && paint.image_size.height > 0) {
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(found->surface());
         cairo_matrix_t matrix;
         cairo_matrix_init_scale(&matrix, double(found->width()) / paint.image_size.width,
                                 double(found->height()) / paint.image_size.height);
-        cairo_matrix_translate(&matrix, -paint.position_x, -paint.position_y);
+        cairo_matrix_translate(&matrix, -position_x, -position_y);
         cairo_pattern_set_matrix(pattern, &matrix);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-        int x = paint.position_x, y = paint.position_y, w = paint.image_size.width, h = paint.image_size.height;
+        int x = position_x, y = position_y, w = paint.image_size.width, h = paint.image_size.height;
         switch (paint.repeat) {
         case litehtml::background_repeat_no_repeat: break;
         case litehtml::background_repeat_repeat_x: x = clip.x; w = clip.width; break;
@@ -182,13 +187,14 @@ void page_container::draw_background(litehtml::uint_ptr hdc, const litehtml::bac
 }
 
 void page_container::draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders,
-                                  const litehtml::position& pos, bool) {
+                                  const litehtml::position& position, bool) {
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
     struct side {
         const litehtml::border& border;
         double x1, y1, x2, y2;
     };
+    const litehtml::position pos = clamp_box(position);
     const double l = pos.left(), t = pos.top(), r = pos.right(), b = pos.bottom();
     const side sides[] = {
         {borders.top, l, t + borders.top.width / 2.0, r, t + borders.top.width / 2.0},
@@ -225,9 +231,28 @@ void page_container::transform_text(litehtml::tstring& text, litehtml::text_tran
     }
 }
 
-void page_container::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring&) {
-    auto bytes = m_owner.load_data(url);
-    text = bytes ? strip_byte_order_mark(std::move(*bytes)) : std::string();
+void page_container::forget_page() {
+    m_pictures.clear();
+    m_style_sheets.clear();
+    m_imported.clear();
+}
+
+// A sheet's base URL is the URL of the sheet that imports it (empty for the page's own), so
+// the depth of an import follows from its base. A URL already imported in this parse (a
+// sheet importing itself, a loop, a sheet shared by two others) and an import deeper than
+// deepest_import give no text.
+void page_container::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
+    text.clear();
+    auto importer = m_imported.find(baseurl);
+    const int depth = importer == m_imported.end() ? 1 : importer->second + 1;
+    if (url.empty() || depth > deepest_import || !m_imported.emplace(url, depth).second) return;
+    baseurl = url;
+    auto found = m_style_sheets.find(url);
+    if (found == m_style_sheets.end()) {
+        auto bytes = m_owner.load_data(url);
+        found = m_style_sheets.emplace(url, bytes ? strip_byte_order_mark(std::move(*bytes)) : std::string()).first;
+    }
+    text = found->second;
 }
 
 void page_container::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {

@@ -17,6 +17,9 @@ namespace html {
 
 class view;
 
+// Style sheets import each other at most this deep; deeper imports are left out.
+inline constexpr int deepest_import = 16;
+
 class page_container : public litehtml::document_container {
 public:
     explicit page_container(html::view& owner);
@@ -26,9 +29,13 @@ public:
     void begin_paint(cairo_t* cr) { m_cr = cr; }
     void end_paint() { m_cr = nullptr; }
     cairo_t* current_context() const { return m_cr; }
-    // The picture of a URL, loaded once per page; null when nobody answered it.
+    // The picture of a URL, loaded once per page when first asked for; null when nobody
+    // answered it.
     std::shared_ptr<image> picture(const std::string& url);
-    void forget_pictures() { m_pictures.clear(); }
+    // Starts a parse of the page's style sheets: each URL is imported at most once in it.
+    void begin_style_sheets() { m_imported.clear(); }
+    // Forgets what the page loaded (pictures, imported style sheets).
+    void forget_page();
 
     litehtml::uint_ptr create_font(const litehtml::tchar_t* face, int size, int weight, litehtml::font_style italic,
                                    unsigned int decoration, litehtml::font_metrics* metrics) override;
@@ -68,6 +75,11 @@ private:
     cairo_t* m_cr = nullptr;
     PangoContext* m_pango = nullptr;
     std::map<std::string, std::shared_ptr<image>> m_pictures;
+    // Widths of the words measured with each font: litehtml measures every word again
+    // whenever an element is re-styled.
+    std::map<std::pair<litehtml::uint_ptr, std::string>, int> m_text_widths;
+    std::map<std::string, std::string> m_style_sheets;  // imported texts, loaded once per page
+    std::map<std::string, int> m_imported;              // URLs imported in this parse, with their depth
 };
 
 }  // namespace html

@@ -1,5 +1,6 @@
 #include "platform/html/page_element.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
+#include "platform/html/lengths.h"
 #include "platform/html/page_container.h"
 #include "platform/html/view.h"
 
@@ -34,7 +36,7 @@ bool parse_nine_part(const char* text, nine_part_style& out) {
     const char* cursor = value.c_str() + close + 1;
     for (int& inset : out.insets) {
         char* stop = nullptr;
-        inset = static_cast<int>(std::strtol(cursor, &stop, 10));
+        inset = static_cast<int>(std::clamp<long>(std::strtol(cursor, &stop, 10), -largest_length, largest_length));
         if (stop == cursor) return false;
         cursor = stop;
         while (*cursor && (*cursor < '0' || *cursor > '9') && *cursor != '-') ++cursor;
@@ -85,10 +87,7 @@ void page_element::draw_background(litehtml::uint_ptr hdc, int x, int y, const l
     if (!owner || !cr) return;
     auto picture = owner->container().picture(nine.url);
     if (!picture) return;
-    rect border_box{x + m_pos.x - m_padding.left - m_borders.left, y + m_pos.y - m_padding.top - m_borders.top,
-                    m_pos.width + m_padding.width() + m_borders.width(),
-                    m_pos.height + m_padding.height() + m_borders.height()};
-    picture->draw_nine_part(cr, border_box, nine.insets[0], nine.insets[1], nine.insets[2], nine.insets[3]);
+    picture->draw_nine_part(cr, box_at(x, y, box::border), nine.insets[0], nine.insets[1], nine.insets[2], nine.insets[3]);
 }
 
 void page_element::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip) {
@@ -97,27 +96,33 @@ void page_element::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::po
     m_children_drawn = false;
     auto* cr = reinterpret_cast<cairo_t*>(hdc);
     if (!cr) return;
-    const int left = x + m_pos.x, top = y + m_pos.y;
+    const rect content = box_at(x, y, box::content);
     if (handler && (handler->subscriptions() & handle_draw)) {
-        draw_params params{cr, left, top, m_pos.width, m_pos.height};
+        draw_params params{cr, content.left, content.top, content.width, content.height};
         auto keep = handler;
         cairo_save(cr);
         m_children_drawn = keep->on_draw(html::element(shared_from_this()), params);
         cairo_restore(cr);
         if (m_children_drawn) return;
     }
-    m_children_drawn = draw_ellipsis_text(cr, left, top);
+    m_children_drawn = draw_ellipsis_text(cr, content);
 }
 
-bool page_element::draw_ellipsis_text(cairo_t* cr, int left, int top) {
+rect page_element::box_at(int x, int y, html::box which) const {
+    const litehtml::position own = clamp_box(m_pos);
+    const litehtml::margins frame = which == box::border ? clamped_frame(*this) : litehtml::margins();
+    return {clamp_length(clamp_length(x) + own.x - frame.left), clamp_length(clamp_length(y) + own.y - frame.top),
+            clamp_length(own.width + frame.width()), clamp_length(own.height + frame.height())};
+}
+
+bool page_element::draw_ellipsis_text(cairo_t* cr, const rect& content) {
     const char* overflow = get_style_property("text-overflow", false, nullptr);
     if (!overflow || std::strcmp(overflow, "ellipsis") != 0) return false;
     for (const auto& child : m_children)
         if (as_page_element(child)) return false;  // only plain text is drawn this way
     litehtml::tstring text;
     get_text(text);
-    draw_text_ellipsized(cr, element_text_style(html::element(shared_from_this())), narrow_to_wide(text),
-                         {left, top, m_pos.width, m_pos.height});
+    draw_text_ellipsized(cr, element_text_style(html::element(shared_from_this())), narrow_to_wide(text), content);
     return true;
 }
 

@@ -35,7 +35,9 @@ public:
 
 private:
     bool hidden_as_popup() const;
-    bool draw_ellipsis_text(cairo_t* cr, int left, int top);
+    // The box when drawn at the offset (x, y), its lengths clamped.
+    rect box_at(int x, int y, html::box which) const;
+    bool draw_ellipsis_text(cairo_t* cr, const rect& content);
 
     bool m_children_drawn = false;
 };

@@ -10,6 +10,9 @@
 #include <algorithm>
 
 #include "platform/html/default_style.h"
+#include "platform/html/dom_edit.h"
+#include "platform/html/lengths.h"
+#include "platform/html/nesting.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
 #include "platform/html/widgets/builtin.h"
@@ -18,20 +21,17 @@ namespace html {
 namespace {
 
 // The texts of the page's <style> elements, in document order.
-void collect_style_sheets(GumboNode* node, std::vector<std::string>& out) {
-    if (node->type != GUMBO_NODE_ELEMENT) return;
-    const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) {
-        auto* child = static_cast<GumboNode*>(children.data[i]);
-        if (node->v.element.tag == GUMBO_TAG_STYLE && child->type == GUMBO_NODE_TEXT) out.emplace_back(child->v.text.text);
-        collect_style_sheets(child, out);
-    }
-}
-
 std::vector<std::string> style_sheets_of(const std::string& page) {
     std::vector<std::string> sheets;
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, page.c_str(), page.size());
-    collect_style_sheets(output->root, sheets);
+    walk_gumbo_elements(output->document, [&](GumboNode* node, int) {
+        if (node->v.element.tag != GUMBO_TAG_STYLE) return;
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i) {
+            auto* child = static_cast<GumboNode*>(children.data[i]);
+            if (child->type == GUMBO_NODE_TEXT) sheets.emplace_back(child->v.text.text);
+        }
+    });
     gumbo_destroy_output(&kGumboDefaultOptions, output);
     return sheets;
 }
@@ -56,22 +56,26 @@ void view::unload() {
     m_hover = m_pressed = m_focus = m_capture = element();
     m_document.reset();
     m_page_styles.reset();
+    m_tested_attributes.reset();
     m_page_text.clear();
-    m_container->forget_pictures();
+    m_container->forget_page();
 }
 
 bool view::load(std::string_view bytes) {
     unload();
     std::string text(bytes);
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (!page_nests_within(text, deepest_nesting)) return false;
     m_document = litehtml::document::createFromUTF8(text.c_str(), m_container.get(), m_context.get());
     m_page_text = std::move(text);
     if (!m_document || !m_document->root()) {
         m_document.reset();
         return false;
     }
-    attach_behaviors(root());
+    // Behaviors may read their element's place when they attach: lay the page out first.
     request_layout();
+    update_layout();
+    attach_behaviors(root());
     return true;
 }
 
@@ -110,7 +114,8 @@ void view::update_layout() {
     for (auto& shown : m_popups) {
         if (!shown.fit_content || shown.fitted) continue;
         const auto& node = shown.popup.node();
-        int content_width = node->render(0, 0, m_width) - node->content_margins_width();
+        const int frame_width = clamped_frame(*node).width() + clamp_box(node->get_margins()).width();
+        const int content_width = clamp_length(node->render(0, 0, m_width)) - frame_width;
         shown.popup.set_style_attribute("width", std::to_wstring(std::max(content_width, 0)) + L"px");
         shown.fitted = refit = true;
     }
@@ -163,31 +168,40 @@ element view::element_at(int x, int y) {
 }
 
 void view::attach_behaviors(const element& subtree) {
-    auto* tag = as_page_element(subtree.node());
-    if (tag && subtree.attribute("disabled")) change_state(subtree, state_disabled, 0);
-    if (tag && !tag->handler) {
-        if (const char* name = subtree.node()->get_style_property("behavior", false, nullptr)) {
-            std::shared_ptr<event_handler> handler = m_behavior ? m_behavior(subtree, name) : nullptr;
-            if (!handler) handler = make_builtin_widget(name);
-            if (handler) {
-                tag->handler = handler;
-                handler->attached(subtree);
+    walk_elements(subtree, [&](const element& el) {
+        auto* tag = as_page_element(el.node());
+        if (tag && el.attribute("disabled")) change_state(el, state_disabled, 0);
+        if (tag && !tag->handler) {
+            if (const char* name = el.node()->get_style_property("behavior", false, nullptr)) {
+                std::shared_ptr<event_handler> handler = m_behavior ? m_behavior(el, name) : nullptr;
+                if (!handler) handler = make_builtin_widget(name);
+                if (handler) {
+                    tag->handler = handler;
+                    handler->attached(el);
+                }
             }
         }
-    }
-    for (const auto& child : subtree.children()) attach_behaviors(child);
+        return true;
+    });
 }
 
 void view::detach_behaviors(const element& subtree) {
-    for (const auto& child : subtree.children()) detach_behaviors(child);
-    for (auto* held : {&m_hover, &m_pressed, &m_focus, &m_capture})
-        if (*held == subtree) *held = element();
-    if (popup_shown(subtree)) hide_popup(subtree);
-    auto* tag = as_page_element(subtree.node());
-    if (tag && tag->handler) {
-        auto handler = std::move(tag->handler);
-        tag->handler.reset();
-        handler->detached(subtree);
+    // Descendants before their ancestors.
+    std::vector<element> all;
+    walk_elements(subtree, [&](const element& el) {
+        all.push_back(el);
+        return true;
+    });
+    for (auto el = all.rbegin(); el != all.rend(); ++el) {
+        for (auto* held : {&m_hover, &m_pressed, &m_focus, &m_capture})
+            if (*held == *el) *held = element();
+        if (popup_shown(*el)) hide_popup(*el);
+        auto* tag = as_page_element(el->node());
+        if (tag && tag->handler) {
+            auto handler = std::move(tag->handler);
+            tag->handler.reset();
+            handler->detached(*el);
+        }
     }
 }
 
@@ -195,6 +209,7 @@ const litehtml::css& view::page_styles() {
     if (!m_page_styles) {
         m_page_styles = std::make_unique<litehtml::css>();
         if (m_document) {
+            m_container->begin_style_sheets();
             for (const auto& text : style_sheets_of(m_page_text))
                 m_page_styles->parse_stylesheet(text.c_str(), "", m_document, nullptr);
             m_page_styles->sort_selectors();
@@ -204,5 +219,14 @@ const litehtml::css& view::page_styles() {
 }
 
 const litehtml::css& view::master_styles() { return m_context->master_css(); }
+
+bool view::styles_test_attribute(const std::string& name) {
+    if (!m_tested_attributes) {
+        m_tested_attributes.emplace();
+        add_selector_attributes(master_styles(), *m_tested_attributes);
+        add_selector_attributes(page_styles(), *m_tested_attributes);
+    }
+    return m_tested_attributes->count(name) > 0;
+}
 
 }  // namespace html

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,8 @@ public:
     void set_post_scheduler(std::function<void()> scheduler) { m_post_scheduler = std::move(scheduler); }
 
     // Loads a page from its bytes (UTF-8; a byte-order mark is skipped); false for nothing
-    // to show. Replaces the page shown before.
+    // to show or a page whose elements nest deeper than deepest_nesting (nesting.h). Replaces
+    // the page shown before.
     bool load(std::string_view bytes);
     element root() const;
 
@@ -69,7 +71,8 @@ public:
     // The deepest element under the view point, popups first; empty when none.
     element element_at(int x, int y);
 
-    // Input. Answers whether a handler took the event.
+    // Input. Answers whether a handler took the event. A leave takes the hover away from
+    // every element; a double click reaches the handlers as a press and then as itself.
     bool mouse(mouse_event type, int x, int y, unsigned buttons = 0, int wheel_delta = 0);
     bool key(key_event type, int code, unsigned modifiers = 0);
     // The cursor the last mouse move asked for (a cursor_kind).
@@ -95,12 +98,15 @@ public:
     void show_popup(const element& popup, int x, int y, const element& owner);
     void hide_popup(const element& popup);
     bool popup_shown(const element& popup) const;
+    bool any_popup_shown() const { return !m_popups.empty(); }
     element popup_owner(const element& popup) const;
     bool painting_popups() const { return m_painting_popups; }
     void attach_behaviors(const element& subtree);
     void detach_behaviors(const element& subtree);
     const litehtml::css& page_styles();
     const litehtml::css& master_styles();
+    // Whether a selector of the page's or the layer's style sheets tests the attribute.
+    bool styles_test_attribute(const std::string& name);
     std::shared_ptr<litehtml::document> document() const { return m_document; }
 
 private:
@@ -135,6 +141,7 @@ private:
     std::unique_ptr<page_container> m_container;
     std::shared_ptr<litehtml::document> m_document;
     std::unique_ptr<litehtml::css> m_page_styles;  // parsed again for markup set later
+    std::optional<std::set<std::string>> m_tested_attributes;
     std::string m_page_text;
     load_data_handler m_load_data;
     behavior_handler m_behavior;

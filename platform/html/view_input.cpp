@@ -121,12 +121,21 @@ bool view::deliver_mouse(const std::vector<element>& chain, mouse_params& params
 bool view::mouse(mouse_event type, int x, int y, unsigned buttons, int wheel_delta) {
     if (!m_document) return false;
     input_scope scope(*this);
+    if (type == mouse_event::leave) {
+        // The pointer left the page (or went over a part its window's frame handles).
+        update_hover({}, x, y);
+        m_cursor = cursor_arrow;
+        return false;
+    }
     element hit = element_at(x, y);
     for (element cur = hit; cur; cur = cur.parent())
         if (cur.has_state(state_disabled)) hit = cur.parent();
     update_hover(hit, x, y);
     element target = m_capture ? m_capture : hit;
-    if (type == mouse_event::down && (buttons & main_button)) {
+    // The second press of a double click is a press as well: handlers get it as one, and
+    // then the double click itself.
+    const bool press = type == mouse_event::down || type == mouse_event::double_click;
+    if (press && (buttons & main_button)) {
         dismiss_popups_outside(hit);
         for (element cur = target; cur; cur = cur.parent())
             if (focusable(cur, false)) {
@@ -137,13 +146,18 @@ bool view::mouse(mouse_event type, int x, int y, unsigned buttons, int wheel_del
         m_pressed = target;
     }
     mouse_params params;
-    params.type = type;
+    params.type = press ? mouse_event::down : type;
     params.target = target;
     params.view_x = x;
     params.view_y = y;
     params.buttons = buttons;
     params.wheel_delta = wheel_delta;
     bool handled = deliver_mouse(m_capture ? std::vector<element>{m_capture} : route_to(target), params);
+    if (type == mouse_event::double_click) {
+        params.type = type;
+        params.target = m_capture ? m_capture : target;
+        handled = deliver_mouse(m_capture ? std::vector<element>{m_capture} : route_to(params.target), params) || handled;
+    }
     if (type == mouse_event::up && m_pressed) {
         set_state_chain(m_pressed, state_active, false);
         m_pressed = element();

@@ -37,6 +37,10 @@ void view::show_popup(const element& popup, int x, int y, const element& owner) 
 void view::hide_popup(const element& popup) {
     auto found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
     if (found == m_popups.end()) return;
+    // The pointer's hover goes with the popup, from its items and from the owner they lent it to.
+    if (m_hover && popup.is_ancestor_of(m_hover)) update_hover({}, -1, -1);
+    found = std::find_if(m_popups.begin(), m_popups.end(), [&](const shown_popup& p) { return p.popup == popup; });
+    if (found == m_popups.end()) return;
     element owner = found->owner;
     const bool fitted = found->fitted;
     m_popups.erase(found);
@@ -46,7 +50,6 @@ void view::hide_popup(const element& popup) {
     if (fitted) target.set_style_attribute("width", L"");
     if (owner) owner.set_state(0, state_owns_popup);
     if (m_capture && popup.is_ancestor_of(m_capture)) m_capture = element();
-    if (m_hover && popup.is_ancestor_of(m_hover)) m_hover = element();
     request_layout();
     popup.send_event(popup_dismissed, 0, owner ? owner : popup);
 }

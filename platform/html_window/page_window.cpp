@@ -66,6 +66,12 @@ std::optional<LRESULT> PageWindow::PageProc(unsigned message, WPARAM wparam, LPA
     using html::mouse_event;
     const auto handled = [](bool taken) { return taken ? std::optional<LRESULT>(0) : std::nullopt; };
     switch (message) {
+    case ui::WM_CREATE: {
+        // A page loaded while the window is created is laid out at the window's size.
+        const ui::Rect client = GetClientRect();
+        m_page.resize(client.width(), client.height());
+        return std::nullopt;
+    }
     case ui::WM_SIZE: {
         const ui::Point size = ui::PointFromParam(lparam);
         m_page.resize(size.x, size.y);
@@ -129,6 +135,11 @@ std::optional<LRESULT> PageWindow::PageProc(unsigned message, WPARAM wparam, LPA
         return handled(Key(html::key_event::character, static_cast<int>(wparam)));
     case ui::WM_KILLFOCUS:
         m_modifiers = 0;
+        return std::nullopt;
+    case ui::WM_GETDLGCODE:
+        // Escape closes a shown popup (a drop-down) before it may cancel a dialog.
+        if (wparam == ui::VK_ESCAPE && m_page.any_popup_shown())
+            return ui::DLGC_WANTMESSAGE;
         return std::nullopt;
     default:
         return std::nullopt;

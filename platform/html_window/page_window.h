@@ -3,7 +3,9 @@
 // window that shows a page. It lays the page out at its size, paints it on WM_PAINT (white
 // where the page paints nothing), hands it mouse, wheel (in notches), key, character and
 // focus input, applies the cursor the page asks for, repaints when the page asks for it and
-// runs the page's posted events from the main loop. UI thread only.
+// runs the page's posted events from the main loop. While the page shows a popup it asks for
+// Escape (WM_GETDLGCODE), so in a dialog Escape closes the popup before it cancels the
+// dialog. UI thread only.
 
 #include "platform/html/view.h"
 #include "platform/ui/window.h"
@@ -20,8 +22,9 @@ public:
 
 protected:
     // Hands the message to the page first. The answer when the page took the message;
-    // nothing when the window's own handling should see it. WM_SIZE resizes and lays out the
-    // page and then goes on. A subclass's WindowProc calls this before its own handling.
+    // nothing when the window's own handling should see it. WM_CREATE gives the page the
+    // window's size (a page loaded then is laid out at it) and WM_SIZE resizes and lays out
+    // the page; both then go on. A subclass's WindowProc calls this before its own handling.
     std::optional<ui::LRESULT> PageProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam);
     ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override;
 

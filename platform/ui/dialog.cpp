@@ -6,6 +6,8 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <vector>
+
 namespace ui {
 namespace {
 
@@ -20,6 +22,22 @@ Rect centred(const Rect& size, const Rect& over)
     return {left, top, left + size.width(), top + size.height()};
 }
 
+// The dialogs whose modal loops run, the innermost last.
+std::vector<WindowRef>& running_dialogs()
+{
+    static std::vector<WindowRef> running;
+    return running;
+}
+
+Window* innermost_running_dialog()
+{
+    for (auto it = running_dialogs().rbegin(); it != running_dialogs().rend(); ++it) {
+        if (Window* dialog = it->get())
+            return dialog;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Dialog::~Dialog() = default;
@@ -28,8 +46,11 @@ int Dialog::DoModal()
 {
     if (IsWindow())
         return -1;
-    // Without an owner of its own, the application's main window owns the dialog.
-    Window* named = m_owner ? m_owner : App::Current() ? App::Current()->GetMainWindow() : nullptr;
+    // Without an owner of its own, the innermost running dialog owns the dialog, else the
+    // application's main window.
+    Window* named = m_owner ? m_owner : innermost_running_dialog();
+    if (!named && App::Current())
+        named = App::Current()->GetMainWindow();
     Window* owner = named && named->IsWindow() ? &named->GetTopLevel() : nullptr;
     const Rect area = owner ? owner->GetWindowRect() : WorkAreaNear({0, 0, 1, 1});
     if (!CreateTopLevel(true, owner, centred({0, 0, default_width, default_height}, area))) {
@@ -45,11 +66,16 @@ int Dialog::DoModal()
     if (GtkWidget* widget = this->widget())
         gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
     ShowWindow(SW_SHOW);
+    // The view gets the keys, so Enter and Space act on what has the focus in it.
+    if (!children().empty())
+        children().front()->SetFocus();
     if (!m_ended && IsWindow()) {
+        running_dialogs().push_back(WindowRef(this));
         m_loop = g_main_loop_new(nullptr, FALSE);
         g_main_loop_run(m_loop);
         g_main_loop_unref(m_loop);
         m_loop = nullptr;
+        running_dialogs().pop_back();
     }
     if (enable_owner_after && owner_ref.get())
         owner_ref.get()->EnableWindow(true);

@@ -1,9 +1,12 @@
 #pragma once
 // Modal dialogs. DoModal creates the window (its WM_CREATE handler sizes and titles it and
 // creates the child view), centres it over its owner, makes the owner's top-level window
-// insensitive and runs a nested main loop, in which timers and posted messages go on, until
-// EndDialog. Dialogs nest. A dialog without an owner is owned by the application's main window. Escape, the title bar's close button and WM_COMMAND IDCANCEL end
-// the dialog through OnCancel; WM_COMMAND IDOK through OnOK.
+// insensitive, gives the keyboard focus to its first child and runs a nested main loop, in
+// which timers and posted messages go on, until EndDialog. Dialogs nest. A dialog without an
+// owner is owned by the innermost dialog whose loop runs, else by the application's main
+// window. Escape (unless the focused window wants it, see WM_GETDLGCODE), the title bar's
+// close button and WM_COMMAND IDCANCEL end the dialog through OnCancel; WM_COMMAND IDOK
+// through OnOK.
 
 #include "platform/ui/top_level.h"
 

@@ -15,6 +15,7 @@ namespace {
 
 WindowRef focused;
 WindowRef captured;
+WindowRef hovered;  // the window whose client area the pointer was last over
 
 struct LastPress {
     WindowRef window;
@@ -86,6 +87,17 @@ unsigned up_message(MouseButton button)
     return button == MouseButton::left ? WM_LBUTTONUP : button == MouseButton::right ? WM_RBUTTONUP : WM_MBUTTONUP;
 }
 
+// The pointer is now over `window`'s client area, or over none (nullptr): the window it was
+// over before gets WM_MOUSELEAVE, also when it moved onto a part that a parent handles (the
+// caption and borders of a frameless frame).
+void track_hover(Window* window)
+{
+    Window* previous = hovered.get();
+    hovered = WindowRef(window);
+    if (previous && previous != window)
+        previous->SendMessage(WM_MOUSELEAVE);
+}
+
 }  // namespace
 
 void DeliverMouseMove(Window& window, Point client, WPARAM keys)
@@ -100,6 +112,7 @@ void DeliverMouseMove(Window& window, Point client, WPARAM keys)
     const Hit hit = hit_test(window, screen);
     if (!hit.window->IsWindow())
         return;
+    track_hover(hit.code == HTCLIENT ? hit.window : nullptr);
     const LPARAM cursor_param = static_cast<LPARAM>((WM_MOUSEMOVE << 16) | (static_cast<std::uint16_t>(hit.code)));
     hit.window->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(hit.window), cursor_param);
     if (hit.code == HTCLIENT)
@@ -143,6 +156,8 @@ void DeliverMouseUp(Window& window, MouseButton button, Point client, WPARAM key
 
 void DeliverMouseLeave(Window& window)
 {
+    if (hovered.get() == &window)
+        hovered = WindowRef();
     if (takes_input(window) && !captured.get())
         window.SendMessage(WM_MOUSELEAVE);
 }
@@ -160,7 +175,8 @@ void DeliverKey(Window& window, unsigned virtual_key, char32_t text, bool down)
     if (!takes_input(window))
         return;
     if (down && virtual_key == VK_ESCAPE) {
-        if (auto* dialog = dynamic_cast<Dialog*>(&window.GetTopLevel())) {
+        auto* dialog = dynamic_cast<Dialog*>(&window.GetTopLevel());
+        if (dialog && !(window.SendMessage(WM_GETDLGCODE, virtual_key) & DLGC_WANTMESSAGE)) {
             dialog->SendMessage(WM_COMMAND, IDCANCEL);
             return;
         }

@@ -7,7 +7,9 @@
 // within the double-click time), any other answer the non-client one (WM_NCLBUTTONDOWN or
 // WM_NCLBUTTONDBLCLK) to the window that answered. A move does the same hit test and sends
 // WM_SETCURSOR before WM_MOUSEMOVE; while a button is held, moves and the release go to the
-// window that got the press. Disabled windows get no input.
+// window that got the press. A move that leaves a window's client area, for another window or
+// for a part that a parent handles, sends that window WM_MOUSELEAVE. Disabled windows get no
+// input.
 
 #include "platform/ui/messages.h"
 
@@ -26,8 +28,9 @@ void DeliverMouseUp(Window& window, MouseButton button, Point client, WPARAM key
 void DeliverMouseLeave(Window& window);
 // delta: 120 a notch, positive away from the user.
 void DeliverWheel(Window& window, Point client, int delta, WPARAM keys);
-// Escape pressed in a dialog ends it through WM_COMMAND IDCANCEL; any other key reaches the
-// window as WM_KEYDOWN, followed by WM_CHAR when it gives text.
+// Escape pressed in a dialog ends it through WM_COMMAND IDCANCEL, unless the window answers
+// WM_GETDLGCODE for it with DLGC_WANTMESSAGE; any other key reaches the window as WM_KEYDOWN,
+// followed by WM_CHAR when it gives text.
 void DeliverKey(Window& window, unsigned virtual_key, char32_t text, bool down);
 void DeliverFocus(Window& window, bool gained);
 // The window that has the keyboard focus, or null.

@@ -22,6 +22,7 @@ inline constexpr unsigned WM_ERASEBKGND = 0x0014;    // wParam: the cairo_t*; no
 inline constexpr unsigned WM_SETCURSOR = 0x0020;     // wParam Window* under the pointer, lParam hit code and message
 inline constexpr unsigned WM_GETMINMAXINFO = 0x0024; // lParam: MINMAXINFO*
 inline constexpr unsigned WM_NCHITTEST = 0x0084;     // lParam: screen point; answers HT*
+inline constexpr unsigned WM_GETDLGCODE = 0x0087;    // wParam virtual key; answers DLGC_* for keys a dialog would take
 inline constexpr unsigned WM_NCLBUTTONDOWN = 0x00A1; // wParam hit code, lParam screen point
 inline constexpr unsigned WM_NCLBUTTONDBLCLK = 0x00A3;
 inline constexpr unsigned WM_KEYDOWN = 0x0100;       // wParam virtual-key code
@@ -84,6 +85,9 @@ inline constexpr unsigned MB_ICONQUESTION = 0x20;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30;
 inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+
+// Answers to WM_GETDLGCODE: the window takes the key itself.
+inline constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
 
 // Show commands.
 inline constexpr int SW_HIDE = 0;

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 #include <locale>
 #include <map>
 
@@ -244,6 +250,97 @@ TEST_F(SettingsTest, LoadFailureLeavesEveryFileAsItWas)
         EXPECT_EQ(failure_of([&] { settings.save(); }), "none");
         EXPECT_EQ(read_file(m_config / "misc.cfg"), c.misc);
         EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("ogg-quality = 9\n"));
+    }
+}
+
+TEST_F(SettingsTest, NegativeNumbersForUnsignedKeysAreInvalidValues)
+{
+    struct Case {
+        const char* name;
+        std::string misc;
+        std::string profile;
+        std::vector<std::wstring> arguments;
+        std::string failure;  // the library's message; empty when the load succeeds
+        unsigned mp3_frq;
+    };
+    const std::vector<Case> cases = {
+        {"misc.cfg", "mp3-frq = -1\n", "", {}, "the argument ('-1') for option 'mp3-frq' is invalid", 44100},
+        {"profile file", "winx = 3\n", "mp3-frq = -44100\n", {},
+         "the argument ('-44100') for option 'mp3-frq' is invalid", 44100},
+        {"command line", "", "", {L"--mp3-frq=-2"}, "the argument ('-2') for option '--mp3-frq' is invalid", 44100},
+        {"minus zero", "mp3-frq = -0\n", "", {}, "the argument ('-0') for option 'mp3-frq' is invalid", 44100},
+        {"not a number", "mp3-frq = low\n", "", {}, "the argument ('low') for option 'mp3-frq' is invalid", 44100},
+        {"beyond the largest", "mp3-frq = 4294967296\n", "", {},
+         "the argument ('4294967296') for option 'mp3-frq' is invalid", 44100},
+        {"largest", "mp3-frq = 4294967295\n", "", {}, "", 4294967295u},
+        {"plus sign", "mp3-frq = +48000\n", "", {}, "", 48000},
+        {"negative window position", "winx = -5\nmp3-frq = 0\n", "", {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_config);
+        std::filesystem::create_directory(m_config);
+        write_config({{"misc.cfg", utf16_file(c.misc)}, {"default.cfg", utf16_file(c.profile)}});
+        main_settings settings;
+        std::string failure;
+        try {
+            load(settings, c.arguments);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(settings.mp3_frq, c.mp3_frq);
+        settings.save();
+        if (!failure.empty()) {
+            EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file(c.profile));
+        }
+    }
+}
+
+// A settings file that is a FIFO or a device is skipped like one that cannot be opened, at
+// once: the load neither waits for a writer nor reads without end.
+TEST_F(SettingsTest, SettingsFilesThatAreNotRegularAreSkippedWithoutWaiting)
+{
+    struct Case {
+        const char* name;
+        std::string misc;                // written as misc.cfg unless it is the special file
+        std::string special;             // the file that is a FIFO or a link
+        std::filesystem::path link_to;   // empty: a FIFO
+        int winx;
+        std::wstring profile;
+    };
+    const std::filesystem::path regular = m_folder / "elsewhere.cfg";
+    write_file(regular, utf16_file("winx = 5\n"));
+    const std::vector<Case> cases = {
+        {"misc.cfg a FIFO", "", "misc.cfg", "", -99, L"default"},
+        {"default profile a FIFO", "", "default.cfg", "", -99, L"default"},
+        {"named profile a FIFO", "profile = rock\n", "rock.cfg", "", -99, L"rock"},
+        {"misc.cfg a link to an endless device", "", "misc.cfg", "/dev/zero", -99, L"default"},
+        {"misc.cfg a link to a regular file", "", "misc.cfg", regular, 5, L"default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_config);
+        std::filesystem::create_directory(m_config);
+        if (!c.misc.empty())
+            write_config({{"misc.cfg", utf16_file(c.misc)}});
+        const std::filesystem::path special = m_config / c.special;
+        if (c.link_to.empty())
+            ASSERT_EQ(mkfifo(special.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink(c.link_to, special);
+
+        main_settings settings;
+        auto loading = std::async(std::launch::async, [&] { load(settings); });
+        if (loading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "load waits on " << special;
+            const int writer = open(special.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        EXPECT_EQ(failure_of([&] { loading.get(); }), "none");
+        EXPECT_EQ(settings.winx, c.winx);
+        EXPECT_EQ(settings.profile, c.profile);
     }
 }
 

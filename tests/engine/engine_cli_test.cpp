@@ -144,4 +144,26 @@ TEST_F(EngineCliTest, ExportsARingtoneAndAnalysesAVideoThroughFfmpeg)
     EXPECT_NEAR(std::stod(last_block(analyse.output)["duration"]), std::stod(probe(movie, "format=duration")), 0.05);
 }
 
+TEST_F(EngineCliTest, LoadsFfmpegOnlyForItsOwnFileTypes)
+{
+    const auto input = tone("in.wav", "1");
+    // Whether the dynamic linker loaded libavformat while the tool exported to the file.
+    const auto loads_ffmpeg = [&](const std::string& name) {
+        const auto trace = m_folder / ("linker " + name);
+        const ProcessResult edit = run_process({"env", "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + trace.string(), engine_cli(),
+                                                "edit \"" + input.string() + "\" \"" + (m_folder / name).string() + "\""});
+        EXPECT_EQ(edit.exit_code, 0) << edit.output;
+        std::string traced;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
+            if (entry.path().filename().string().starts_with(trace.filename().string()))
+                traced += read_file(entry.path());
+        }
+        EXPECT_FALSE(traced.empty()) << name;
+        return traced.find("libavformat.so") != std::string::npos;
+    };
+    EXPECT_FALSE(loads_ffmpeg("out.wav"));
+    EXPECT_FALSE(loads_ffmpeg("out.ogg"));
+    EXPECT_TRUE(loads_ffmpeg("out.m4a"));
+}
+
 }  // namespace

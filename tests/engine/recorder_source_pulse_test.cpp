@@ -120,6 +120,7 @@ TEST_F(PulseRecorder, HearsWhatIsPlayedAndFollowsTheDefaultSink)
     EXPECT_GT(loudest_while_playing(recorder, "spk"), heard);
 
     daemon.pactl({"set-default-sink", "spk2"});
+    ASSERT_TRUE(daemon.wait_for_capture_from("spk2.monitor"));
     EXPECT_GT(loudest_while_playing(recorder, "spk2"), heard);
     EXPECT_FALSE(recorder.read_failed());
     recorder.stop();

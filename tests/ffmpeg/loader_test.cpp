@@ -107,9 +107,23 @@ TEST(LibavLoaderChild, LibraryOfAnotherVersionIsNotUsed)
     expect_refused("FFmpeg library libavformat.so.59 has major version 58, expected 59.");
 }
 
+TEST(LibavLoaderChild, TheFormatHandlerLoadsTheLibrariesOnFirstUseAndKeepsThem)
+{
+    SKIP_UNLESS_CHILD();
+    const TempFolder folder;
+    const auto tone = folder.path() / "tone.m4a";
+    make_tone(tone, {"-c:a", "aac"}, false);
+    EXPECT_EQ(loaded_libraries(), "");
+    EXPECT_TRUE(read_with_sox(tone).opened);
+    EXPECT_EQ(loaded_libraries(), all_loaded) << "the engine's hold outlives the closed file";
+    EXPECT_TRUE(read_with_sox(tone).opened);
+    EXPECT_EQ(loaded_libraries(), all_loaded);
+}
+
 TEST(LibavLoaderTest, LoadsUnloadsAndRefusesIncompleteLibrariesInAChildProcess)
 {
     run_child("CountsHoldersAndUnloadsAtTheLast", {});
+    run_child("TheFormatHandlerLoadsTheLibrariesOnFirstUseAndKeepsThem", {});
     run_child("LibraryLackingAnEntryPointIsNotUsed",
               {std::string("LD_LIBRARY_PATH=") + STUB_LIBAV_DIR "/lacking"});
     run_child("LibraryOfAnotherVersionIsNotUsed",

@@ -28,6 +28,20 @@ TEST(PageLoad, AnswersUrlsOnlyFromTheLoadDataHandler) {
     EXPECT_NE(std::find(p.requested_urls.begin(), p.requested_urls.end(), "http://localhost/x.png"), p.requested_urls.end());
 }
 
+TEST(PageLoad, BehaviorsAttachToAPageLaidOutAtTheViewsSize) {
+    struct measuring : html::event_handler {
+        void attached(const html::element& self) override {
+            widths.push_back(self.location(html::box::content, html::relative_to::view).value_or(html::rect{}).width);
+        }
+        std::vector<int> widths;
+    };
+    auto behavior = std::make_shared<measuring>();
+    html::view view(300, 100);
+    view.set_behavior_handler([&](const html::element&, const std::string&) { return behavior; });
+    ASSERT_TRUE(view.load("<style>body { margin: 0 } div { behavior: x; margin: 0 10px }</style><body><div></div></body>"));
+    EXPECT_EQ(behavior->widths, std::vector<int>{280});
+}
+
 TEST(PageLayout, ReportsBoxesOfPositionedAndInlineBlockElements) {
     page p("<style>body { margin: 0 } #pad { padding: 10px }"
            "#fixed { position: fixed; right: 5px; top: 7px; width: 20px; height: 10px; border: 2px solid red }"
@@ -65,6 +79,27 @@ TEST(PageLayout, HidingThroughTheStyleAttributeLaysThePageOutAgain) {
     EXPECT_EQ(p.by_id("a").style_attribute("display"), L"none");
     p.by_id("a").set_style_attribute("display", L"block");
     EXPECT_EQ(p.border_box("b").top, 20);
+}
+
+TEST(PageLayout, AttributesThatSelectorsTestRestyleThePage) {
+    page p("<style>body { margin: 0 } div { height: 10px } .tab { width: 20px } .tab[selected] { width: 40px }"
+           "#sw[value=End] + #next { display: none }</style>"
+           "<body><div class=tab id=t></div><div id=sw value=Length></div><div id=next></div></body>");
+    html::element tab = p.by_id("t");
+    tab.set_style_attribute("height", L"15px");
+    tab.set_attribute("selected", L"");
+    EXPECT_EQ(p.border_box("t").width, 40);
+    EXPECT_EQ(p.border_box("t").height, 15);  // the element's own style stays
+    tab.remove_attribute("selected");
+    EXPECT_EQ(p.border_box("t").width, 20);
+    tab.set_attribute("class", L"other");
+    EXPECT_EQ(p.border_box("t").width, 300);
+
+    // A rule on the element's sibling.
+    p.by_id("sw").set_attribute("value", L"End");
+    EXPECT_EQ(p.by_id("next").location(html::box::border, html::relative_to::view), std::nullopt);
+    p.by_id("sw").set_attribute("value", L"Length");
+    EXPECT_EQ(p.border_box("next").height, 10);
 }
 
 TEST(PageTree, FindsElementsAndReplacesTheirContent) {

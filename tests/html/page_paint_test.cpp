@@ -18,6 +18,11 @@ TEST(PagePaint, SpriteCellFollowsHoverAndPressedStates) {
     p.view.mouse(html::mouse_event::up, 5, 5, html::main_button);
     p.view.mouse(html::mouse_event::move, 50, 40);
     EXPECT_EQ(p.pixel(5, 5), 0xFF0000u);
+    // The pointer leaving the page takes every hover with it.
+    p.view.mouse(html::mouse_event::move, 5, 5);
+    p.view.mouse(html::mouse_event::leave, -1, -1);
+    EXPECT_EQ(p.pixel(5, 5), 0xFF0000u);
+    EXPECT_FALSE(p.view.root().has_state(html::state_hover));
 }
 
 TEST(PagePaint, NinePartFrameKeepsCornersAndStretchesEdges) {

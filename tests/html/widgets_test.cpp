@@ -39,6 +39,13 @@ TEST(Widgets, ButtonClicksOnReleaseInsideOnly) {
     EXPECT_TRUE(p.by_id("d").has_state(html::state_disabled));  // from its attribute
     p.click("d");
     EXPECT_TRUE(p.events->events.empty());
+
+    // The second press of a double click is a press too: two quick clicks are two clicks.
+    p.click("b");
+    p.view.mouse(html::mouse_event::double_click, 10, 10, html::main_button);
+    p.view.mouse(html::mouse_event::up, 10, 10, html::main_button);
+    EXPECT_EQ(codes(p), (std::vector<unsigned>{html::button_press, html::button_click, html::button_press,
+                                               html::button_click}));
 }
 
 TEST(Widgets, CheckboxAndRadiosChangeOnUserInputOnly) {
@@ -60,6 +67,39 @@ TEST(Widgets, CheckboxAndRadiosChangeOnUserInputOnly) {
     EXPECT_EQ(p.by_id("r2").get_value(), html::value::from_bool(false));
     EXPECT_EQ(p.by_id("c").get_value(), html::value::from_bool(false));
     EXPECT_TRUE(p.events->events.empty());
+}
+
+TEST(Widgets, ALabelledRadioOrCheckboxDrawsItsMarkLeftOfTheLabel) {
+    page p("<style>body { margin: 0; font-size: 12px } div { height: 20px } #r { margin-left: 30px }</style><body>"
+           "<div><span id=lead>Mode:</span><widget type=radio name=g id=r checked>Normal</widget></div>"
+           "<div><widget type=checkbox id=c>Keep</widget></div>"
+           "<div><widget type=radio name=g id=bare style='padding: 0; width: 13px; height: 13px'></widget></div></body>");
+    const auto dark = [](unsigned colour) { return (colour >> 16) < 0x40; };
+    const html::rect radio = p.border_box("r");
+    const int middle = radio.top + radio.height / 2;
+    EXPECT_TRUE(dark(p.pixel(radio.left + 6, middle))) << "the checked mark at the left";
+    EXPECT_EQ(p.pixel(radio.left + 15, middle), 0xffffffu) << "a gap between mark and label";
+    // The label's text lies right of the mark, inside the padding's room.
+    bool label_drawn = false;
+    for (int x = radio.left + 18; x < radio.left + 60; ++x)
+        label_drawn = label_drawn || p.pixel(x, middle) != 0xffffffu;
+    EXPECT_TRUE(label_drawn);
+    // Nothing joins the mark to what was drawn before it.
+    for (int x = p.border_box("lead").right() + 2; x < radio.left; ++x)
+        for (int y = radio.top; y < radio.bottom(); ++y)
+            EXPECT_EQ(p.pixel(x, y), 0xffffffu) << x << "," << y;
+
+    const html::rect box = p.border_box("c");
+    EXPECT_EQ(p.pixel(box.left + 6, box.top + box.height / 2), 0xffffffu) << "an unchecked box is empty";
+    EXPECT_EQ(p.pixel(box.left, box.top + box.height / 2), 0x666666u) << "its outline";
+    p.click("c");
+    EXPECT_TRUE(p.by_id("c").has_state(html::state_checked));
+
+    // Without a label the mark fills the element, as before.
+    const html::rect bare = p.border_box("bare");
+    EXPECT_EQ(bare.width, 13);
+    p.click("bare");
+    EXPECT_TRUE(dark(p.pixel(bare.left + 6, bare.top + 6)));
 }
 
 TEST(Widgets, HyperlinkRaisesItsEventAndFetchesNothing) {
@@ -129,17 +169,36 @@ TEST(Widgets, PopupMenuItemClickNamesTheItemAndClosesTheMenu) {
 
 TEST(Widgets, PopupSelectorTakesThePickedItemsValueAndText) {
     page p("<style>body { margin: 0 } #sel { width: 59px; height: 28px; behavior: popup-selector }"
-           "li { height: 20px }</style><body><div id=sel value=Length>Length</div>"
+           "#sel { position: relative } #sel::after { content: ''; position: absolute; right: 0; top: 0; width: 4px;"
+           " height: 4px; background: #0000ff } li { height: 20px }</style><body><div id=sel value=Length>Length</div>"
            "<menu><li value=Length>Length</li><li value=End>End</li></menu></body>");
-    p.click("sel");
+    html::element sel = p.by_id("sel");
     html::element menu = p.view.root().select_first("menu");
+    auto checked = [&] {
+        std::vector<bool> states;
+        for (const auto& item : menu.children()) states.push_back(item.has_state(html::state_checked));
+        return states;
+    };
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false}));  // the item of the value at load
+
+    p.click("sel");
     ASSERT_TRUE(menu.is_popup_shown());
-    p.click(menu.children()[1].location(html::box::border, html::relative_to::view)->left + 3,
-            menu.children()[1].location(html::box::border, html::relative_to::view)->top + 3);
-    EXPECT_EQ(p.by_id("sel").get_value(), html::value::from_string(L"End"));
-    EXPECT_EQ(p.by_id("sel").inner_text(), L"End");
+    html::rect end = *menu.children()[1].location(html::box::border, html::relative_to::view);
+    p.click(end.left + 3, end.top + 3);
+    EXPECT_EQ(sel.get_value(), html::value::from_string(L"End"));
+    EXPECT_EQ(sel.inner_text(), L"End");
     EXPECT_EQ(codes(p), (std::vector<unsigned>{html::select_selection_changed}));
     EXPECT_FALSE(menu.is_popup_shown());
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true}));
+    // The hover that the items lent their owner goes with the popup; the ::after box outlives
+    // the re-styling of the states and of the new text.
+    EXPECT_FALSE(sel.has_state(html::state_hover));
+    const html::rect box = p.border_box("sel");
+    EXPECT_EQ(p.pixel(box.right() - 2, box.top + 2), 0x0000FFu);
+
+    sel.set_value(html::value::from_string(L"Length"));
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(sel.inner_text(), L"Length");
 }
 
 TEST(Widgets, DecimalInputEditsWithTheKeyboardWithinItsLimits) {

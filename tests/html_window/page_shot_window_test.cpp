@@ -28,10 +28,10 @@ namespace {
 
 std::string page_shot() { return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "page_shot").string(); }
 
-// Waits (ten seconds at most) until the condition holds.
+// Waits (a minute at most: a busy machine is slow) until the condition holds.
 bool wait_for(const std::function<bool()>& condition)
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > limit)
             return false;

@@ -8,6 +8,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/input.h"
 #include "platform/ui/virtual_keys.h"
+#include "support/frameless_hits.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -169,6 +170,42 @@ TEST_F(PageWindowTest, EventsPostedOutsideInputRunFromTheMainLoop)
     EXPECT_EQ(recorder->lines, (std::vector<std::string>{"0 go Go"}));
 }
 
+// A page window that loads its page while its window is created, as the program's views do,
+// and notes the width its behavior sees when it attaches.
+class LoadingPageWindow : public PageWindow {
+public:
+    struct measuring : html::event_handler {
+        void attached(const html::element& self) override
+        {
+            width = self.location(html::box::content, html::relative_to::view).value_or(html::rect{}).width;
+        }
+        int width = -1;
+    };
+    std::shared_ptr<measuring> behavior = std::make_shared<measuring>();
+
+protected:
+    ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override
+    {
+        if (const auto answer = PageProc(message, wparam, lparam))
+            return *answer;
+        if (message == ui::WM_CREATE) {
+            page().set_behavior_handler([this](const html::element&, const std::string&) { return behavior; });
+            page().load("<body style='margin:0'><div style='behavior:x'></div></body>");
+        }
+        return DefWindowProc(message, wparam, lparam);
+    }
+};
+
+TEST(PageWindowCreation, APageLoadedWhileTheWindowIsCreatedIsLaidOutAtItsSize)
+{
+    ui::Frame frame;
+    LoadingPageWindow view;
+    ASSERT_TRUE(frame.CreateFrame(L"", {100, 100, 400, 300}));
+    ASSERT_TRUE(view.CreateChild(frame));
+    EXPECT_EQ(view.behavior->width, 300);
+    frame.DestroyWindow();
+}
+
 TEST_F(PageWindowTest, PointerTakesTheShapeThePageAsksFor)
 {
     const struct {
@@ -182,3 +219,32 @@ TEST_F(PageWindowTest, PointerTakesTheShapeThePageAsksFor)
 }
 
 }  // namespace
+
+// A page under a caption strip that its frame handles, as the main window's page is.
+class CaptionedPageWindow : public PageWindow {
+protected:
+    ui::LRESULT WindowProc(unsigned message, ui::WPARAM wparam, ui::LPARAM lparam) override
+    {
+        if (message == ui::WM_NCHITTEST)
+            return view_hit(*this, lparam, 1, 30);
+        return PageWindow::WindowProc(message, wparam, lparam);
+    }
+};
+
+TEST(CaptionedPageWindowTest, APointerThatMovesOntoTheCaptionTakesTheHoverAway)
+{
+    ui::Frame frame;
+    CaptionedPageWindow view;
+    ASSERT_TRUE(view.page().load("<body style='margin:0'><div id=b style='margin-top:40px;height:20px;behavior:button'>"
+                                 "b</div></body>"));
+    ASSERT_TRUE(frame.CreateFrame(L"", {100, 100, 400, 300}));
+    ASSERT_TRUE(view.CreateChild(frame));
+    const html::element button = view.page().root().select_first("#b");
+    ui::DeliverMouseMove(view, {50, 50}, 0);
+    EXPECT_TRUE(button.has_state(html::state_hover));
+    ui::DeliverMouseMove(view, {50, 10}, 0);
+    EXPECT_FALSE(button.has_state(html::state_hover));
+    ui::DeliverMouseMove(view, {50, 50}, 0);
+    EXPECT_TRUE(button.has_state(html::state_hover));
+    frame.DestroyWindow();
+}

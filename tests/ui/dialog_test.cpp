@@ -155,6 +155,75 @@ TEST_F(DialogTest, ABoxWithoutOwnerIsOwnedByTheMainWindow)
     EXPECT_TRUE(frame.IsWindowEnabled());
 }
 
+TEST_F(DialogTest, ABoxWithoutOwnerOpenedInsideARunningBoxIsOwnedByIt)
+{
+    App app;
+    app.SetMainWindow(&frame);
+    std::vector<std::string> steps;
+    const auto enabled = [&](const char* name, Window& window) {
+        steps.push_back(std::string(name) + (window.IsWindowEnabled() ? " enabled" : " disabled"));
+    };
+    Box outer(log, &main_view);
+    const unsigned timer = SetTimer(1, [&](unsigned self) {
+        KillTimer(self);
+        // As a message box opened from a controller tick while the export box runs.
+        Box message(log, nullptr);
+        const unsigned end_message = SetTimer(1, [&](unsigned self_timer) {
+            KillTimer(self_timer);
+            enabled("outer", outer);
+            enabled("frame", frame);
+            message.EndDialog(IDOK);
+        });
+        steps.push_back("message " + std::to_string(message.DoModal()));
+        KillTimer(end_message);
+        enabled("outer", outer);
+        enabled("frame", frame);
+        outer.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    KillTimer(timer);
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"outer disabled", "frame disabled", "message 1", "outer enabled", "frame disabled"}));
+    EXPECT_TRUE(frame.IsWindowEnabled());
+}
+
+TEST_F(DialogTest, TheViewOfABoxHasTheKeyboardFocusWhileTheBoxRuns)
+{
+    bool focused = false;
+    Box box(log, &main_view);
+    const unsigned timer = SetTimer(1, [&](unsigned self) {
+        KillTimer(self);
+        focused = box.view.HasFocus();
+        box.EndDialog(IDOK);
+    });
+    EXPECT_EQ(box.DoModal(), IDOK);
+    KillTimer(timer);
+    EXPECT_TRUE(focused);
+}
+
+TEST_F(DialogTest, EscapeGoesToAViewThatWantsItInsteadOfCancellingTheBox)
+{
+    bool wants_escape = true;
+    std::vector<WPARAM> keys;
+    Box box(log, &main_view);
+    box.view.handler = [&](unsigned message, WPARAM wparam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_GETDLGCODE)
+            return wparam == VK_ESCAPE && wants_escape ? DLGC_WANTMESSAGE : 0;
+        if (message == WM_KEYDOWN)
+            keys.push_back(wparam);
+        return std::nullopt;
+    };
+    const unsigned timer = SetTimer(1, [&](unsigned self) {
+        KillTimer(self);
+        DeliverKey(box.view, VK_ESCAPE, 0x1B, true);
+        wants_escape = false;
+        DeliverKey(box.view, VK_ESCAPE, 0x1B, true);
+    });
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    KillTimer(timer);
+    EXPECT_EQ(keys, std::vector<WPARAM>{VK_ESCAPE}) << "the first Escape reached the view, the second cancelled the box";
+}
+
 TEST_F(DialogTest, ABoxWhoseViewCannotBeCreatedAnswersMinusOne)
 {
     Box box(log, &main_view);

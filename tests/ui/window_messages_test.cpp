@@ -211,6 +211,17 @@ TEST_F(FramelessFrameTest, ClientDoubleClicksDragsAndCursors)
     }
 }
 
+TEST_F(FramelessFrameTest, APointerThatMovesOntoTheCaptionOrABorderLeavesTheView)
+{
+    DeliverMouseMove(view, {300, 200}, 0);
+    DeliverMouseMove(view, {300, 20}, 0);   // caption
+    DeliverMouseMove(view, {310, 20}, 0);   // still the caption: no second leave
+    DeliverMouseMove(view, {300, 200}, 0);
+    DeliverMouseMove(view, {721, 200}, 0);  // right border
+    EXPECT_EQ(codes(log, {WM_NCHITTEST, WM_SETCURSOR}),
+              (std::vector<std::string>{"view:0200", "view:02a3", "view:0200", "view:02a3"}));
+}
+
 TEST(WindowInputTest, KeysFocusAndDisabledWindows)
 {
     MessageLog log;

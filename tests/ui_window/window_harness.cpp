@@ -2,9 +2,7 @@
 
 #include "support/frameless_hits.h"
 #include "support/process.h"
-#include "support/virtual_display.h"
 
-#include "platform/ui/backend.h"
 #include "platform/ui/uri_list.h"
 
 #include <gtk/gtk.h>
@@ -16,24 +14,7 @@
 
 namespace {
 
-// One display and GTK for the whole test program.
-class DisplayEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("GSETTINGS_BACKEND", "memory", 0);
-        setenv("NO_AT_BRIDGE", "1", 1);
-        m_display = std::make_unique<VirtualDisplay>();
-        ASSERT_TRUE(m_display->ready()) << "no Xvfb with openbox";
-        ASSERT_TRUE(ui::InitGtk(nullptr, nullptr));
-    }
-    void TearDown() override { m_display.reset(); }
-
-private:
-    std::unique_ptr<VirtualDisplay> m_display;
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+const bool display = add_display_environment();
 
 int field(const std::string& text, const std::string& label)
 {
@@ -42,24 +23,6 @@ int field(const std::string& text, const std::string& label)
 }
 
 }  // namespace
-
-bool pump_until(const std::function<bool()>& condition)
-{
-    const gint64 limit = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-    while (!condition()) {
-        if (g_get_monotonic_time() > limit)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-    }
-    return true;
-}
-
-void pump_for(int milliseconds)
-{
-    const gint64 end = g_get_monotonic_time() + milliseconds * 1000;
-    pump_until([&] { return g_get_monotonic_time() >= end; });
-}
 
 int run_pumping(const std::vector<std::string>& argv)
 {

@@ -4,16 +4,13 @@
 // that paints a caption strip and a body and turns its hit test into drags.
 
 #include "platform/ui/frame.h"
+#include "support/display/gtk_display.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-// Runs the main loop until the condition holds; false when it did not within ten seconds.
-bool pump_until(const std::function<bool()>& condition);
-// Runs the main loop for a while.
-void pump_for(int milliseconds);
 // Runs a tool while the main loop goes on; its exit code.
 int run_pumping(const std::vector<std::string>& argv);
 

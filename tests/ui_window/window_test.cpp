@@ -165,6 +165,29 @@ TEST_F(FramelessWindowTest, MaximiseFillsTheWorkAreaAndRestoreBringsBackSizeAndR
     EXPECT_EQ(pixel_of(png, 599 + 300, 290 + 300), body_blue);
 }
 
+TEST_F(FramelessWindowTest, AMaximisedFixedWidthFrameKeepsItsWidthAndReachesTheWorkAreasHeight)
+{
+    Open();
+    const Rect work = frame->WorkArea();
+    frame->SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+    // The window manager keeps the frame at the work area's left edge, 722 wide and as high
+    // as the work area.
+    const XGeometry maximised{work.left, work.top, 722, work.height(), ""};
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid) == maximised && frame->IsZoomed(); }))
+        << geometry_of(xid).x << "," << geometry_of(xid).y << " " << geometry_of(xid).width << "x" << geometry_of(xid).height;
+    // A shape that covers the whole window is no shape to the X server.
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid).shape.empty(); })) << geometry_of(xid).shape;
+    pump_for(200);
+    TempFolder temp;
+    EXPECT_EQ(pixel_of(screenshot(temp), work.left, work.top), caption_red) << "no corner is cut off";
+
+    frame->SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid) == expected(centred_rect()) && !frame->IsZoomed(); }));
+    EXPECT_TRUE(pump_until([&] { return geometry_of(xid).shape == "722x500+0+0"; })) << geometry_of(xid).shape;
+    pump_for(200);
+    EXPECT_EQ(pixel_of(screenshot(temp), 599, 290), background) << "the round corner is back";
+}
+
 TEST_F(FramelessWindowTest, TheViewGetsMouseWheelKeysAndFocusFromTheDisplay)
 {
     Open();

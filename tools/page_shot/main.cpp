@@ -1,5 +1,6 @@
-// page_shot: loads a page through the page layer into a view of W x H pixels, runs the
-// actions of an events file, prints the events that reach the window level and the
+// page_shot: loads a page through the page layer into a view of W x H pixels with the
+// program's behaviors, runs the actions of an events file (repainting off-screen between
+// them as a window would), prints the events that reach the window level and the
 // rectangles asked for, and writes the picture; or, with --window, shows the page in a real
 // frameless window and prints its events until the window is closed.
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/behaviors/page_behaviors.h"
 #include "base/text_convert.h"
 #include "page_actions.h"
 #include "page_window_app.h"
@@ -107,9 +109,9 @@ int main(int argc, char** argv) {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
     resource_folder resources(o.resources);
-    // The program's page behaviors are registered here; none exist in this build yet, so
-    // pages fall back to the built-in widgets only.
+    // The program's page behaviors; other names fall back to the layer's built-in widgets.
     html::behavior_registry behaviors;
+    register_page_behaviors(behaviors);
     auto prepare = [&](html::view& page) {
         page.set_load_data_handler([&](const std::string& url) { return resources.load(url); });
         page.set_behavior_handler(behaviors.handler());
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
 
     html::view page(o.width, o.height);
     if (!prepare(page)) return 1;
-    page.update_layout();
+    repaint_if_needed(page);
 
     if (!o.events.empty()) {
         std::ifstream script(o.events);
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
             }
             std::cout.flush();
             page.run_posted();
+            repaint_if_needed(page);
         }
     }
     for (const auto& selector : o.rects) print_rect(page, selector, std::cout);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/text_convert.h"
+#include "element_actions.h"
 
 int virtual_key_code(const std::string& name) {
     static const std::map<std::string, int> named = {
@@ -34,13 +35,27 @@ void print_rect(html::view& page, const std::string& selector, std::ostream& out
         out << " none\n";
 }
 
-bool write_picture(html::view& page, const std::string& path) {
+namespace {
+
+// The view painted on white; the caller destroys the surface.
+cairo_surface_t* painted(html::view& page) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, page.width(), page.height());
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     page.paint(cr);
     cairo_destroy(cr);
+    return surface;
+}
+
+}  // namespace
+
+void repaint_if_needed(html::view& page) {
+    if (page.needs_paint()) cairo_surface_destroy(painted(page));
+}
+
+bool write_picture(html::view& page, const std::string& path) {
+    cairo_surface_t* surface = painted(page);
     bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     return written;
@@ -118,6 +133,7 @@ bool run_page_action(html::view& page, const std::string& line, std::ostream& ou
         print_rect(page, rest(), out);
         return true;
     }
+    if (is_element_action(action)) return run_element_action(page, action, words, error);
     error = "unknown action: " + line;
     return false;
 }

@@ -10,9 +10,12 @@
 
 class page_window_app : public ui::App {
 public:
-    // A client area of width x height; the page is loaded into page() before Run.
+    // A client area of width x height; the page is loaded into page() before Run, laid out
+    // at that size already.
     page_window_app(std::wstring title, int width, int height)
-        : m_title(std::move(title)), m_width(width), m_height(height) {}
+        : m_title(std::move(title)), m_width(width), m_height(height) {
+        m_view.page().resize(width, height);
+    }
 
     html::view& page() { return m_view.page(); }
     bool InitInstance() override;

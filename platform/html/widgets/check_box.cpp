@@ -46,10 +46,26 @@ bool check_box::on_key(const element& self, key_params& params) {
 }
 
 bool check_box::on_draw(const element& self, draw_params& params) {
-    if (!self.children().empty() || !self.inner_text().empty()) return false;  // the page draws its own look
+    // A label inside fills the content box; the mark goes into the room its padding leaves on
+    // the left. Without a label the mark fills the content box, unless that room holds it.
+    constexpr int mark_size = 13;
+    const bool labelled = !self.children().empty() || !self.inner_text().empty();
+    const auto border = self.location(box::border, relative_to::view);
+    const int room = border ? params.left - border->left : 0;
+    double size, x, y;
+    if (room >= mark_size) {
+        size = mark_size - 1;
+        x = border->left + 0.5;
+        y = params.top + (params.height - mark_size) / 2 + 0.5;
+    } else if (!labelled) {
+        size = std::min(params.width, params.height) - 1;
+        x = params.left + 0.5;
+        y = params.top + 0.5;
+    } else {
+        return false;  // no room: the page draws its own look
+    }
     cairo_t* cr = params.cr;
-    double size = std::min(params.width, params.height) - 1;
-    double x = params.left + 0.5, y = params.top + 0.5;
+    cairo_new_path(cr);  // nothing drawn before joins the mark
     cairo_set_line_width(cr, 1);
     cairo_set_source_rgb(cr, 1, 1, 1);
     if (m_kind == kind::radio)
@@ -72,7 +88,7 @@ bool check_box::on_draw(const element& self, draw_params& params) {
             cairo_stroke(cr);
         }
     }
-    return true;
+    return !labelled;
 }
 
 bool check_box::on_method(const element& self, method call, value& data) {

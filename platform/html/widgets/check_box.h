@@ -1,7 +1,9 @@
 #pragma once
 // Checkbox and radio button: a click toggles (radio: sets) the checked state and raises
 // button-state-changed; the value is a bool; setting the value raises nothing. Radios of the
-// same "name" attribute uncheck each other.
+// same "name" attribute uncheck each other. A label inside the element is drawn as its text
+// with the mark on its left, in the room of the element's left padding (the default style of
+// widget elements leaves it).
 
 #include "platform/html/events.h"
 

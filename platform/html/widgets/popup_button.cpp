@@ -3,6 +3,11 @@
 #include "platform/html/widgets/widget_support.h"
 
 namespace html {
+namespace {
+
+std::wstring item_value(const element& item) { return item.attribute("value").value_or(item.inner_text()); }
+
+}  // namespace
 
 element popup_button::popup_of(const element& self) const {
     for (const auto& child : self.children())
@@ -15,9 +20,21 @@ element popup_button::popup_of(const element& self) const {
     return {};
 }
 
+void popup_button::attached(const element& self) {
+    if (m_kind == kind::selector) mark_current(self);
+}
+
+void popup_button::mark_current(const element& self) const {
+    const std::wstring current = self.attribute_or("value", L"");
+    if (element popup = popup_of(self))
+        for (const auto& item : popup.select_all("li"))
+            item_value(item) == current ? item.set_state(state_checked, 0) : item.set_state(0, state_checked);
+}
+
 void popup_button::set_choice(const element& self, const std::wstring& choice, const std::wstring& text) const {
     self.set_attribute("value", choice);
     if (self.children().empty()) self.set_inner_text(text);  // a child menu keeps the markup as it is
+    mark_current(self);
 }
 
 void popup_button::pick(const element& self, const element& item) const {
@@ -26,7 +43,7 @@ void popup_button::pick(const element& self, const element& item) const {
         item.send_event(menu_item_click, 0, self);
         return;
     }
-    set_choice(self, item.attribute("value").value_or(item.inner_text()), item.inner_text());
+    set_choice(self, item_value(item), item.inner_text());
     self.send_event(select_selection_changed, 0, self);
 }
 
@@ -67,7 +84,7 @@ bool popup_button::on_method(const element& self, method call, value& data) {
     std::wstring choice = data.to_text(), text = choice;
     if (element popup = popup_of(self))
         for (const auto& item : popup.select_all("li"))
-            if (item.attribute("value").value_or(item.inner_text()) == choice) text = item.inner_text();
+            if (item_value(item) == choice) text = item.inner_text();
     set_choice(self, choice, text);
     return true;
 }

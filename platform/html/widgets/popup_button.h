@@ -4,7 +4,8 @@
 // when there is no room below; a second press closes it. Picking an item closes the popup;
 // a menu then raises menu-item-click with the item as target and the button as source; a
 // selector takes the item's "value" (else its text) as its value and text and raises
-// select-selection-changed.
+// select-selection-changed. A selector's item whose value it holds has the checked state
+// (:checked), from the load on, after a pick and after its value is set.
 
 #include "platform/html/events.h"
 
@@ -14,6 +15,7 @@ class popup_button : public event_handler {
 public:
     enum class kind { menu, selector };
     explicit popup_button(kind which) : event_handler(handle_mouse | handle_key | handle_method_call), m_kind(which) {}
+    void attached(const element& self) override;
     bool on_mouse(const element& self, mouse_params& params) override;
     bool on_key(const element& self, key_params& params) override;
     bool on_method(const element& self, method call, value& data) override;
@@ -22,6 +24,7 @@ private:
     element popup_of(const element& self) const;
     void pick(const element& self, const element& item) const;
     void set_choice(const element& self, const std::wstring& choice, const std::wstring& text) const;
+    void mark_current(const element& self) const;
     kind m_kind;
 };
 

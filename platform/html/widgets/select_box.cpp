@@ -51,7 +51,8 @@ void drop_down_select::choose(const element& self, size_t index) const {
     if (index >= items.size()) return;
     for (size_t i = 0; i < items.size(); ++i)
         i == index ? items[i].set_state(state_checked, 0) : items[i].set_state(0, state_checked);
-    if (element text = self.select_first("span")) text.set_inner_text(items[index].inner_text());
+    element text = self.select_first("span");
+    if (text && text.inner_text() != items[index].inner_text()) text.set_inner_text(items[index].inner_text());
 }
 
 bool drop_down_select::on_mouse(const element& self, mouse_params& params) {

@@ -1,9 +1,12 @@
-// Load, layout and full repaint times of a page of a hundred elements.
+// Load, layout and full repaint times of a page of a hundred elements, and of the program's
+// main page with its pictures.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include "pages/fixture/main_page.h"
 #include "support/page/page_fixture.h"
+#include "support/process.h"
 #include "../sample_page.h"
 
 namespace {
@@ -48,9 +51,34 @@ void repaint(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
+void main_page_load_and_layout(benchmark::State& state) {
+    pages_test::main_page main;
+    const std::string page = read_file(pages_test::pages_folder() / "DEFAULT.html");
+    for (auto _ : state) {
+        main.page.view.load(page);
+        main.page.view.update_layout();
+    }
+}
+
+void main_page_repaint(benchmark::State& state) {
+    pages_test::main_page main;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, main.width, main.height);
+    cairo_t* cr = cairo_create(surface);
+    for (auto _ : state) {
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        main.page.view.paint(cr);
+        cairo_surface_flush(surface);
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 }  // namespace
 
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 BENCHMARK(layout)->Unit(benchmark::kMillisecond);
 BENCHMARK(repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(main_page_load_and_layout)->Unit(benchmark::kMillisecond);
+BENCHMARK(main_page_repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -23,18 +23,29 @@ std::string encode(cairo_surface_t* surface) {
     return bytes;
 }
 
-}  // namespace
-
-std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cell_width * int(colours.size()), height);
+// Solid cells of the given size, laid side by side or one above the other.
+std::string png_grid(int cell_width, int cell_height, const std::vector<unsigned>& colours, bool rows) {
+    const int count = int(colours.size());
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, cell_width * (rows ? 1 : count),
+                                                          cell_height * (rows ? count : 1));
     cairo_t* cr = cairo_create(surface);
-    for (size_t i = 0; i < colours.size(); ++i) {
-        set_rgb(cr, colours[i]);
-        cairo_rectangle(cr, double(i) * cell_width, 0, cell_width, height);
+    for (int i = 0; i < count; ++i) {
+        set_rgb(cr, colours[size_t(i)]);
+        cairo_rectangle(cr, rows ? 0 : i * cell_width, rows ? i * cell_height : 0, cell_width, cell_height);
         cairo_fill(cr);
     }
     cairo_destroy(cr);
     return encode(surface);
+}
+
+}  // namespace
+
+std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours) {
+    return png_grid(cell_width, height, colours, false);
+}
+
+std::string png_rows(int width, int row_height, const std::vector<unsigned>& colours) {
+    return png_grid(width, row_height, colours, true);
 }
 
 std::string png_frame(int width, int height, int inset, unsigned border_colour, unsigned middle_colour) {
@@ -76,18 +87,36 @@ html::rect page::border_box(const std::string& id) {
     return found.value_or(html::rect{});
 }
 
-unsigned page::pixel(int x, int y) {
+void page::repaint() {
     cairo_t* cr = cairo_create(m_surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     view.paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(m_surface);
+}
+
+unsigned page::pixel(int x, int y) {
+    repaint();
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     const int stride = cairo_image_surface_get_stride(m_surface);
     uint32_t value;
     std::memcpy(&value, data + y * stride + x * 4, 4);
     return value & 0xFFFFFF;
+}
+
+std::vector<unsigned> page::pixels() {
+    repaint();
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const int stride = cairo_image_surface_get_stride(m_surface);
+    std::vector<unsigned> found;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            uint32_t value;
+            std::memcpy(&value, data + y * stride + x * 4, 4);
+            found.push_back(value & 0xFFFFFF);
+        }
+    return found;
 }
 
 void page::click(int x, int y) {

@@ -15,6 +15,8 @@ namespace html_test {
 
 // PNG bytes of a picture made of solid vertical cells, one colour (0xRRGGBB) each.
 std::string png_cells(int cell_width, int height, const std::vector<unsigned>& colours);
+// The same with the cells as rows, one above the other.
+std::string png_rows(int width, int row_height, const std::vector<unsigned>& colours);
 // PNG bytes of a frame picture: a 1-pixel border of one colour around a filled middle.
 std::string png_frame(int width, int height, int inset, unsigned border_colour, unsigned middle_colour);
 
@@ -48,11 +50,15 @@ public:
     html::rect border_box(const std::string& id);
     // Repaints the whole view and answers the colour (0xRRGGBB) at a pixel.
     unsigned pixel(int x, int y);
+    // Repaints the whole view and answers the colours of all its pixels, row by row.
+    std::vector<unsigned> pixels();
     void click(int x, int y);
     void click(const std::string& id);  // at the centre of the element's border box
     void key(int code, unsigned modifiers = 0);
 
 private:
+    void repaint();  // on white, into the surface
+
     std::map<std::string, std::string> m_resources;
     cairo_surface_t* m_surface;
 };

@@ -1,0 +1,64 @@
+// Field surfaces, the effects label and the slider's time bubble.
+
+#include "tools/draw_art/button_sprite.h"
+#include "tools/draw_art/pictures.h"
+
+namespace art {
+
+namespace {
+
+void field(cairo_t* cr, const box& b, const colour& surface)
+{
+    const corners radii = corners::all(geometry::button_radius);
+    fill_rounded(cr, b, radii, surface);
+    outline_rounded(cr, b, radii, palette::surface_outline);
+}
+
+}  // namespace
+
+// Behind the Length/End choice: hovered above, pressed or open below.
+picture select_menu_back()
+{
+    picture result(82, 56);
+    field(result.cr(), {0, 0, 82, 28}, palette::surface_hover);
+    field(result.cr(), {0, 28, 82, 28}, palette::surface_pressed);
+    return result;
+}
+
+picture edit_back()
+{
+    picture result(55, 21);
+    field(result.cr(), {0, 0, 55, 21}, palette::surface);
+    return result;
+}
+
+// The header of the effects panel, aligned to the right.
+picture effects()
+{
+    picture result(92, 10);
+    const text_line label(result.cr(), "EFFECTS", "DejaVu Sans Bold 9px", 1.5);
+    const box ink = label.ink();
+    label.draw(result.cr(), {result.width() - ink.x - ink.width, result.height() - 1 - label.baseline()},
+               palette::label);
+    return result;
+}
+
+// The time bubble, stretched as a nine-part picture with 10-pixel corners. The page pads its
+// text 5 left, 11 right, 4 top and 11 bottom: the bubble leaves 6 columns on the right and
+// 6 rows at the bottom, where its tail points down from the corner piece at the left.
+picture popback()
+{
+    picture result(72, 31);
+    cairo_t* cr = result.cr();
+    constexpr double tail = 6;
+    const box bubble{0, 0, result.width() - tail, result.height() - tail};
+    fill_rounded(cr, bubble, corners::all(geometry::bubble_radius), palette::caption);
+    cairo_move_to(cr, 2, bubble.height - 1);
+    cairo_line_to(cr, 10, bubble.height - 1);
+    cairo_line_to(cr, 6, result.height());
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    return result;
+}
+
+}  // namespace art
