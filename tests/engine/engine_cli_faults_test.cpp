@@ -101,4 +101,42 @@ TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingThatIsAccepted)
     expect_only({"in.wav"});
 }
 
+TEST_F(EngineCliFaultsTest, AnInputThatEndsTooSoonFailsAndKeepsTheOldFile)
+{
+    // 60 s announced, 34 s left: a file cut short while it was read.
+    const auto whole = m_folder / "whole.wav";
+    run_checked({"sox", "-D", "-n", "-r", "8000", "-c", "1", "-b", "16", whole.string(), "synth", "60", "sine", "440"});
+    const std::string bytes = read_file(whole);
+    write_file(m_folder / "cut.wav", bytes.substr(0, 44 + 34 * 8000 * 2));
+    // An MP3 whose announced length is an estimate a frame too long.
+    const auto mp3 = m_folder / "song.mp3";
+    run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", mp3.string(), "synth", "5", "sine", "440", "vol", "0.5"});
+
+    const std::string ended = "The input file ended sooner than expected.";
+    const std::string nothing = "Nothing was written to the output file.";
+    const std::pair<std::string, std::string> cases[] = {
+        {"cut.wav trim 0 600", ended},
+        {"cut.wav trim 40 10", ended},
+        {"cut.wav", ended},
+        {"whole.wav trim 100 10", nothing},
+        {"cut.wav trim 0 34", "success"},
+        {"whole.wav trim 55 10", "success"},
+        {"song.mp3", "success"},
+        {"song.mp3 trim 0 5", "success"},
+    };
+    const auto output = m_folder / "out.wav";
+    for (const auto& [command, status] : cases) {
+        write_file(output, "precious");
+        const std::size_t blank = command.find(' ');
+        const std::string input = command.substr(0, blank);
+        const std::string effects = blank == std::string::npos ? "" : command.substr(blank);
+        auto fields = run({"edit " + quoted(m_folder / input) + " " + quoted(output) + effects});
+        EXPECT_EQ(fields["status"], status) << command;
+        if (status != "success") {
+            EXPECT_TRUE(read_file(output) == "precious") << command;
+        }
+    }
+    expect_only({"whole.wav", "cut.wav", "song.mp3", "out.wav"});
+}
+
 }  // namespace
