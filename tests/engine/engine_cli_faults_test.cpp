@@ -6,6 +6,7 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -137,6 +138,27 @@ TEST_F(EngineCliFaultsTest, AnInputThatEndsTooSoonFailsAndKeepsTheOldFile)
         }
     }
     expect_only({"whole.wav", "cut.wav", "song.mp3", "out.wav"});
+}
+
+TEST_F(EngineCliFaultsTest, AWriteProtectedOutputIsRefusedAndKept)
+{
+    const auto input = sound("in.wav", "1", "sine");
+    const auto output = m_folder / "out.wav";
+    write_file(output, "precious");
+    std::filesystem::permissions(output, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    // Root may write anything: the tool then runs without that power, as a user would.
+    std::vector<std::string> argv;
+    if (getuid() == 0)
+        argv = {"setpriv", "--bounding-set", "-dac_override"};
+    argv.insert(argv.end(), {engine_cli(), "edit " + quoted(input) + " " + quoted(output)});
+    const ProcessResult result = run_process(argv, {.seconds = run_bound_seconds});
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(last_block(result.output)["status"], "Can not open " + output.string() + ".");
+    EXPECT_TRUE(read_file(output) == "precious");
+    EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    expect_only({"in.wav", "out.wav"});
 }
 
 }  // namespace
