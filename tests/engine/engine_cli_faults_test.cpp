@@ -1,15 +1,20 @@
 // The engine under bad input and faults, end to end through engine_cli: commands that would
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
+#include "support/child_process.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -39,14 +44,16 @@ protected:
         return last_block(result.output);
     }
 
-    // The folder holds exactly these names (no temporary file left behind).
-    void expect_only(const std::set<std::string>& names)
+    std::set<std::string> names() const
     {
         std::set<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
             found.insert(entry.path().filename().string());
-        EXPECT_EQ(found, names);
+        return found;
     }
+
+    // The folder holds exactly these names (no temporary file left behind).
+    void expect_only(const std::set<std::string>& expected) { EXPECT_EQ(names(), expected); }
 
     std::string quoted(const std::filesystem::path& path) const { return "\"" + path.string() + "\""; }
 
@@ -159,6 +166,27 @@ TEST_F(EngineCliFaultsTest, AWriteProtectedOutputIsRefusedAndKept)
     EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     expect_only({"in.wav", "out.wav"});
+}
+
+TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
+{
+    // The input is a FIFO that nobody writes: the edit waits with its temporary file made.
+    const auto fifo = m_folder / "in.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto output = m_folder / "out.wav";
+    write_file(output, "precious");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t pid = start_process({engine_cli(), "edit " + quoted(fifo) + " " + quoted(output)});
+        ASSERT_GT(pid, 0);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::duration<double>(run_bound_seconds);
+        while (names().size() < 3 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(names().size(), 3u) << "no temporary file";
+        kill(pid, signal);
+        EXPECT_EQ(wait_for_process(pid), 128 + signal);
+        EXPECT_TRUE(read_file(output) == "precious") << signal;
+        expect_only({"in.wav", "out.wav"});
+    }
 }
 
 }  // namespace
