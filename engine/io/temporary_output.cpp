@@ -85,7 +85,7 @@ void TemporaryOutput::commit()
     struct stat output{};
     const mode_t mode = stat(m_output.c_str(), &output) == 0 ? output.st_mode & 07777 : usual_file_mode();
     if (chmod(m_path.c_str(), mode) != 0)
-        fail(L"Can't set the permissions of {1}: {2}", m_path, errno);
+        fail(L"Can't set the permissions of {1}: {2}", m_output, errno);
     if (std::rename(m_path.c_str(), m_output.c_str()) != 0)
         fail(L"Can't replace {1}: {2}", m_output, errno);
     m_committed = true;

@@ -2,6 +2,7 @@
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
 #include "support/child_process.h"
+#include "support/log_entries.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -187,6 +188,43 @@ TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
         EXPECT_TRUE(read_file(output) == "precious") << signal;
         expect_only({"in.wav", "out.wav"});
     }
+}
+
+TEST_F(EngineCliFaultsTest, FailuresNameTheUsersOutputNotTheTemporaryFile)
+{
+    const std::string input = quoted(sound("in.wav", "8", "whitenoise"));
+    const TempFolder logs;
+    const auto log = logs / "log.txt";
+    struct Case {
+        std::string options, name;
+        std::uint64_t file_size;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"-C 1e9", "out.ogg", 0, "Can not open {}."},
+        {"-c 32", "out.mp3", 0, "Can not open {}."},
+        {"-r 7", "ring.m4r", 0, "Can not open {}."},
+        {"", "full.ogg", 20000, "Failed in writing the output file."},
+    };
+    for (const Case& c : cases) {
+        const std::string output = (m_folder / c.name).string();
+        std::vector<std::string> argv{engine_cli(), "--log", log.string(), "edit " + input + " " + c.options + " " + quoted(output)};
+        const ProcessResult result = run_process(argv, {.file_size = c.file_size, .seconds = run_bound_seconds});
+        std::string status = c.status;
+        if (const std::size_t slot = status.find("{}"); slot != std::string::npos)
+            status.replace(slot, 2, output);
+        EXPECT_EQ(last_block(result.output)["status"], status) << c.name;
+        // Only SoX's own report of the file it could not open may name the temporary file.
+        bool write_error_logged = false;
+        for (const std::string& entry : read_log_entries(log)) {
+            if (!entry.starts_with("can't open output file")) {
+                EXPECT_EQ(entry.find("vlcuttemp"), std::string::npos) << entry;
+            }
+            write_error_logged = write_error_logged || entry.starts_with("'" + output + "' error writing output file");
+        }
+        EXPECT_EQ(write_error_logged, c.file_size != 0) << c.name;
+    }
+    expect_only({"in.wav"});
 }
 
 }  // namespace
