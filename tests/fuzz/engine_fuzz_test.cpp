@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -219,6 +220,15 @@ protected:
         }
     }
 
+    // Says which case runs, so that a run stopped from outside can be repeated up to it.
+    void announce(int number, const std::string& what) const
+    {
+        if (number == 0)
+            std::printf("CUT_FUZZ_SEED=%llu, shard %d\n", static_cast<unsigned long long>(fuzz_seed()), GetParam());
+        std::printf("case %d: %s\n", number, what.c_str());
+        std::fflush(stdout);
+    }
+
     void report(const std::string& found, const std::string& what, const ProcessResult& result)
     {
         if (found.empty())
@@ -244,11 +254,11 @@ protected:
 
 TEST_P(EngineFuzzTest, MutatedCommandLines)
 {
-    RecordProperty("fuzz_seed", std::to_string(fuzz_seed()));
     std::mt19937_64 random = shard_random(1);
     CommandMutator mutator(random());
     for (int i = 0; i < commands_per_shard * fuzz_scale(); ++i) {
         const std::string command = mutator.mutate(seed_commands[random() % std::size(seed_commands)], file_names);
+        announce(i, command);
         prepare_case();
         const ProcessResult result = run_engine({command});
         report(problem(result, {command}), command, result);
@@ -257,7 +267,6 @@ TEST_P(EngineFuzzTest, MutatedCommandLines)
 
 TEST_P(EngineFuzzTest, DamagedMediaFiles)
 {
-    RecordProperty("fuzz_seed", std::to_string(fuzz_seed()));
     std::mt19937_64 random = shard_random(2);
     int round = 0;
     for (int repeat = 0; repeat < fuzz_scale(); ++repeat) {
@@ -269,13 +278,15 @@ TEST_P(EngineFuzzTest, DamagedMediaFiles)
                 write_file(m_work / bad, damaged(read_file(m_work / input), damage, random));
                 // Analysed, then exported whole or in part, to each output format in turn.
                 const std::string output = outputs[round % outputs.size()];
-                const std::string selection = round++ % 2 == 0 ? "" : " trim 0.500000 1.000000 fade q 0 1.000000 0";
+                const std::string selection = round % 2 == 0 ? "" : " trim 0.500000 1.000000 fade q 0 1.000000 0";
                 const std::vector<std::string> commands = {
                     "analyze \"" + bad + "\" 0 0 670",
                     "edit \"" + bad + "\" \"" + output + "\"" + selection,
                 };
+                const std::string what = input + ", " + damage_name(damage) + ", to " + output + selection;
+                announce(round++, what);
                 const ProcessResult result = run_engine(commands);
-                report(problem(result, commands), input + ", " + damage_name(damage) + ", to " + output, result);
+                report(problem(result, commands), what, result);
             }
         }
     }
