@@ -13,7 +13,7 @@ namespace {
 // Presses at the point of the slider's content box, moves and repaints for each iteration.
 void repaint_during_drag(benchmark::State& state, int press_x, int press_y)
 {
-    pages_test::main_page main(pages_test::real_pictures());
+    pages_test::main_page main;
     html::view& view = main.page.view;
     const html::element slider = view.root().select_first("#slider0");
     html::value peaks;
