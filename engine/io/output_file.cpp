@@ -6,8 +6,7 @@
 #include "engine/command/library_file_name.h"
 #include "engine/io/sox_file_log.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 OutputFile::OutputFile(const FileParameter& param)
     : m_handle(sox_open_write(library_file_name(param.name, param.type).c_str(), &param.signal, &param.encoding,
@@ -15,6 +14,8 @@ OutputFile::OutputFile(const FileParameter& param)
 {
     if (!m_handle)
         VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(param.name)));
+    m_stream.attach(m_handle);
+    m_handle->sox_errno = 0;   // a later error number belongs to this file's writes
 }
 
 OutputFile::~OutputFile()
@@ -27,7 +28,9 @@ std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
     if (count == 0 || m_closed)
         return 0;
     // sox_write counts what it wrote into the handle itself.
-    const std::size_t written = sox_write(m_handle, buffer, count);
+    std::size_t written = sox_write(m_handle, buffer, count);
+    if (m_stream.failure() != 0)
+        written = 0;   // the writer went on after its stream failed
     if (written < count) {
         m_write_failed = true;
         if (m_handle->sox_errno != 0)
@@ -44,19 +47,13 @@ int OutputFile::close()
     if (m_handle->clips != 0)
         write_log(narrow_message("'{1}' output clipped {2} samples: need to decrease volume", report_name(m_handle),
                                  m_handle->clips));
-    // sox_close does not report a failing fclose, so what stdio still buffers is written out
-    // here first, where a failure can be seen.
-    bool flushed = true;
-    if (!(m_handle->handler.flags & SOX_FILE_NOSTDIO) && m_handle->fp && std::fflush(static_cast<FILE*>(m_handle->fp)) != 0) {
-        flushed = false;
-        m_handle->sox_errno = errno;
-        std::snprintf(m_handle->sox_errstr, sizeof m_handle->sox_errstr, "%s", "error writing output file");
-        log_file_error(m_handle);
+    const std::string name = m_handle->filename ? m_handle->filename : "";
+    m_close_result = sox_close(m_handle);
+    if (const int failure = m_stream.failure()) {
+        write_log(narrow_message("'{1}' error writing output file: {2}", name, std::string(std::strerror(failure))));
+        m_close_result = SOX_EOF;
     }
-    const int result = sox_close(m_handle);
-    if (result != SOX_SUCCESS)
-        m_close_result = result;
-    else if (!flushed || m_write_failed)
+    if (m_write_failed)
         m_close_result = SOX_EOF;
     return m_close_result;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // One open output file (or audio device) of a task: writes samples, logs write errors and the
-// clip count. The file is complete only after close() has succeeded; the destructor closes a
-// file that was not closed and ignores the answer. Used by one thread at a time.
+// clip count. Every write of a file's stream and its close are checked (checked_stream.h). The
+// file is complete only after close() has succeeded; the destructor closes a file that was not
+// closed and ignores the answer. Used by one thread at a time.
 
 #include "engine/command/options.h"
+#include "engine/io/checked_stream.h"
 
 #include <sox.h>
 
@@ -16,18 +18,20 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Writes count interleaved samples; returns how many were written (short on an error).
+    // Writes count interleaved samples; returns how many were written (short on an error, also
+    // one that the format's writer did not notice).
     std::size_t write(const sox_sample_t* buffer, std::size_t count);
 
     // A write fell short.
     bool write_failed() const { return m_write_failed; }
 
     // Finishes the file (header rewrite, encoder flush) and closes it: SOX_SUCCESS, or an error
-    // code when a write fell short or finishing or writing out what was still buffered failed.
-    // Later calls repeat the answer.
+    // code when a write fell short or finishing, writing out what was still buffered or closing
+    // failed. Later calls repeat the answer.
     int close();
 
 private:
+    CheckedStream m_stream;   // outlives the handle, whose stream it is
     sox_format_t* m_handle;
     bool m_write_failed = false;
     bool m_closed = false;

@@ -116,6 +116,9 @@ TEST_F(FramelessWindowTest, PressAndDragOnTheCaptionMovesIt)
 TEST_F(FramelessWindowTest, DoubleClickOnTheCaptionMaximisesAndRestores)
 {
     Open(true);
+    // The two clicks of a pair may reach the server far apart on a busy machine: what is tested
+    // is what a double click does, not the user's double-click time.
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 10000, nullptr);
     const Rect work = frame->WorkArea();
     xdotool({"mousemove", "899", "310"});
     xdotool({"click", "--repeat", "2", "--delay", "80", "1"});

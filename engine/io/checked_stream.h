@@ -1,0 +1,34 @@
+#pragma once
+// The stdio stream of an output file, replaced by one that sees every write and the close.
+// SoX's writers do not all look at the results of their writes (the Ogg Vorbis writer ignores
+// them), SoX clears a stream's error after reporting it, and its close does not report what
+// fails while the last buffered bytes are written: a full disk would otherwise pass unseen.
+// Used by the one thread that writes the file.
+
+#include <sox.h>
+
+#include <sys/types.h>
+
+class CheckedStream {
+public:
+    CheckedStream() = default;
+    CheckedStream(const CheckedStream&) = delete;
+    CheckedStream& operator=(const CheckedStream&) = delete;
+
+    // Puts a checked stream in place of the handle's own, at the same position. False, and the
+    // handle keeps its stream, when it has none of its own (devices, standard output, handlers
+    // that do their own writing) or it cannot be replaced. The object must outlive the handle.
+    bool attach(sox_format_t* handle);
+
+    // The error number of the first write or close that failed; 0 when none did.
+    int failure() const { return m_failure; }
+
+private:
+    static ssize_t read(void* cookie, char* buffer, size_t size);
+    static ssize_t write(void* cookie, const char* buffer, size_t size);
+    static int seek(void* cookie, off64_t* offset, int whence);
+    static int close(void* cookie);
+
+    int m_fd = -1;
+    int m_failure = 0;
+};
