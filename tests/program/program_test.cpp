@@ -208,36 +208,55 @@ TEST_F(ProgramTest, TheMainWindowOpensCentredMovesResizesMaximisesRestoresAndRem
     EXPECT_TRUE(is_at(moved)) << window_geometry(window);
 }
 
-TEST_F(ProgramTest, AnUndeclaredOptionEndsTheStartInTheProgramsBoxAndKeepsTheSettingsFiles)
+// A settings file as the program writes it: UTF-16LE with a byte-order mark.
+std::string settings_file(const std::string& text)
 {
-    // A running program, and a second one started beside it with a bad option.
+    std::string bytes = "\xff\xfe";
+    for (const char c : text)
+        bytes += {c, '\0'};
+    return bytes;
+}
+
+TEST_F(ProgramTest, AFailedStartEndsInTheProgramsBoxAndKeepsTheSettingsFiles)
+{
+    // A running program as the backdrop of the box, and a second one started beside it.
     start();
     ASSERT_FALSE(main_window().empty());
-    const std::string settings = "\xff\xfe" + std::string("w\0i\0n\0x\0 \0=\0 \0005\0\r\0\n\0", 20);
-    write_file(m_data / "config" / "misc.cfg", settings);
     const std::string profile = read_file(m_data / "config" / "default.cfg");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string misc;
+    } failures[] = {
+        {"an undeclared option", {"--bogus"}, settings_file("winx = 5\r\n")},
+        {"a settings file with a value that is no number", {}, settings_file("winx = 5\r\nwiny = high\r\n")},
+    };
+    for (const auto& failure : failures) {
+        write_file(m_data / "config" / "misc.cfg", failure.misc);
+        start(failure.arguments);
+        const std::string failed = std::to_string(m_started.back());
+        std::string box;
+        ASSERT_TRUE(eventually([&] {
+            box = find_window({"--all", "--pid", failed, "--name", "^Veltrano Rud$"});
+            return !box.empty() && window_geometry(box).width > 0;
+        })) << failure.name;
+        EXPECT_EQ(run_process({"xdotool", "search", "--onlyvisible", "--pid", failed}).output, box + "\n")
+            << failure.name << ": the box is the only window";
+        const WindowGeometry shown = window_geometry(box);
+        EXPECT_EQ(shown.width, 450) << failure.name;
+        EXPECT_EQ(shown.height, 230) << failure.name;
+        EXPECT_TRUE(wait_until_painted(shown)) << failure.name;
+        if (&failure == failures)
+            keep_screenshot(artefacts / "message_box.png",
+                            {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
+        EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << failure.name;
 
-    start({"--bogus"});
-    const std::string second = std::to_string(m_started.back());
-    std::string box;
-    ASSERT_TRUE(eventually([&] {
-        box = find_window({"--all", "--pid", second, "--name", "^Veltrano Rud$"});
-        return !box.empty() && window_geometry(box).width > 0;
-    }));
-    EXPECT_EQ(run_process({"xdotool", "search", "--onlyvisible", "--pid", second}).output, box + "\n")
-        << "the box is the only window";
-    const WindowGeometry shown = window_geometry(box);
-    EXPECT_EQ(shown.width, 450);
-    EXPECT_EQ(shown.height, 230);
-    EXPECT_TRUE(wait_until_painted(shown));
-    keep_screenshot(artefacts / "message_box.png", {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
-    EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << log().size();
-
-    ASSERT_TRUE(activate_window(box));
-    xdotool({"key", "Return"});
-    EXPECT_EQ(exit_status(), 0);
-    EXPECT_EQ(read_file(m_data / "config" / "misc.cfg"), settings) << "the settings file is left as it was";
-    EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile);
+        ASSERT_TRUE(activate_window(box)) << failure.name;
+        xdotool({"key", "Return"});
+        EXPECT_EQ(exit_status(), 0) << failure.name;
+        EXPECT_EQ(read_file(m_data / "config" / "misc.cfg"), failure.misc) << failure.name << ": the file is left as it was";
+        EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile) << failure.name;
+    }
 
     // Beside the first, a second program starts normally.
     start();
