@@ -163,7 +163,7 @@ TEST_F(ProgramTest, TheMainWindowOpensCentredMovesResizesMaximisesRestoresAndRem
     };
     EXPECT_TRUE(is_at(centred)) << window_geometry(window);
     EXPECT_TRUE(wait_until_painted(centred));
-    keep_screenshot(artefacts / "main_window.png", centred);
+    keep_screenshot(artefacts / "cut_main_window.png", centred);
     EXPECT_EQ(screen_pixel(599, 290), "srgb(0,0,0)") << "the round corner shows the screen behind";
 
     // The caption strip moves the window.
@@ -247,7 +247,7 @@ TEST_F(ProgramTest, AFailedStartEndsInTheProgramsBoxAndKeepsTheSettingsFiles)
         EXPECT_EQ(shown.height, 230) << failure.name;
         EXPECT_TRUE(wait_until_painted(shown)) << failure.name;
         if (&failure == failures)
-            keep_screenshot(artefacts / "message_box.png",
+            keep_screenshot(artefacts / "cut_message_box.png",
                             {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
         EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << failure.name;
 
@@ -284,7 +284,7 @@ TEST_F(ProgramTest, TheSettingsBoxOpensFromTheOptionsMenuAndItsOkKeepsTheChange)
     ASSERT_TRUE(eventually([&] { return (shown = window_geometry(box)).width == 420; })) << shown;
     EXPECT_EQ(shown.height, 420);
     EXPECT_TRUE(wait_until_painted(shown));
-    keep_screenshot(artefacts / "settings_box.png", shown);
+    keep_screenshot(artefacts / "cut_settings_box.png", shown);
 
     // MP3 files at a constant bit rate.
     const Spot mp3 = centre_of("SETTINGBOX.html", 420, 420, "option[value=\"2\"]");

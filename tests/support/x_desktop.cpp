@@ -112,7 +112,7 @@ bool wait_until_painted(const WindowGeometry& area)
 void keep_screenshot(const std::filesystem::path& file, const WindowGeometry& area)
 {
     std::filesystem::create_directories(file.parent_path());
-    run_checked({"import", "-window", "root", "-crop", area_text(area), file.string()});
+    run_checked({"import", "-window", "root", "-crop", area_text(area), "+repage", file.string()});
 }
 
 int exit_status_within(pid_t& pid)
