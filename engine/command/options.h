@@ -39,6 +39,14 @@ struct UserEffect {
     char* argv[255] = {};
 };
 
+// The rates and channel counts a task takes: beyond them SoX's resampler needs memory and time
+// without bound in a single step of the flow, where a stop cannot reach it.
+struct SignalLimits {
+    static constexpr double lowest_rate = 1;
+    static constexpr double highest_rate = 768000;
+    static constexpr unsigned most_channels = 32;
+};
+
 struct TaskParameters {
     static constexpr std::uint32_t max_effects = 16;
 

@@ -213,14 +213,14 @@ char parse_grouped_option(TaskParameters& task, FileParameter& file, lsx_getopt_
             break;
         case 'r': {
             const auto rate = read_rate(state.arg);
-            if (!rate)
+            if (!rate || *rate < SignalLimits::lowest_rate || *rate > SignalLimits::highest_rate)
                 VL_THROW(narrow_message("Rate value '{1}' is not a positive number", state.arg));
             file.signal.rate = *rate;
             break;
         }
         case 'c': {
             const auto channels = read_integer(state.arg);
-            if (!channels || *channels <= 0)
+            if (!channels || *channels <= 0 || static_cast<unsigned>(*channels) > SignalLimits::most_channels)
                 VL_THROW(narrow_message("Channels value '{1}' is not a positive integer", state.arg));
             file.signal.channels = static_cast<unsigned>(*channels);
             break;

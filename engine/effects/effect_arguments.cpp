@@ -29,12 +29,17 @@ bool holds_non_finite_number(const char* text)
 }
 
 // The arguments before the numbers that the effect reads as something else: fade's type (a
-// letter of "qhltp" at the front of its first argument).
+// letter of "qhltp" at the front of its first argument), tempo's options ("-q", "-m", ...).
 int leading_words(const char* effect, int argc, const char* const argv[])
 {
     if (strcasecmp(effect, "fade") == 0)
         return argc > 0 && argv[0][0] != '\0' && std::strchr("qhltp", argv[0][0]) ? 1 : 0;
-    return 0;
+    int words = 0;
+    if (strcasecmp(effect, "tempo") == 0) {
+        while (words < argc && argv[words][0] == '-' && std::isalpha(static_cast<unsigned char>(argv[words][1])))
+            ++words;
+    }
+    return words;
 }
 
 struct ArgumentCount {
@@ -43,10 +48,11 @@ struct ArgumentCount {
     int most;
 };
 
-// The effects that the program itself builds into its commands and chains.
+// The effects that the program itself builds into its commands and chains, and tempo, which
+// runs without end when it is given no factor.
 constexpr ArgumentCount argument_counts[] = {
     {"trim", 1, 250}, {"fade", 1, 3},   {"vol", 1, 3},      {"rate", 0, 10},
-    {"channels", 0, 1}, {"crop", 0, 2}, {"speexdsp", 0, 9},
+    {"channels", 0, 1}, {"crop", 0, 2}, {"speexdsp", 0, 9}, {"tempo", 1, 4},
 };
 
 bool count_acceptable(const char* name, int argc, const char* const argv[])

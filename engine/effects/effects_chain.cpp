@@ -18,6 +18,26 @@ bool is_dither(const sox_effect_t* effect)
     return std::strcmp(effect->handler.name, "dither") == 0;
 }
 
+// SoX's resampler builds filters and buffers that grow with the ratio of its rates, all in one
+// step of the flow: a stop would wait on it without end. It is given only rates within the
+// task's limits, raised by at most this factor (8 kHz to 768 kHz needs 96).
+constexpr double most_upsampling = 256;
+
+bool resampling_acceptable(const sox_effect_t* effect, double in_rate, double target_rate)
+{
+    if (std::strcmp(effect->handler.name, "rate") != 0)
+        return true;
+    // A rate given in the effect's arguments, else the target's.
+    const double out_rate = effect->out_signal.rate != 0 ? effect->out_signal.rate : target_rate;
+    const auto within_limits = [](double rate) {
+        return rate >= SignalLimits::lowest_rate && rate <= SignalLimits::highest_rate;
+    };
+    if (within_limits(in_rate) && within_limits(out_rate) && out_rate <= in_rate * most_upsampling)
+        return true;
+    write_log(narrow_message("rate: resampling from {1}Hz to {2}Hz refused", in_rate, out_rate));
+    return false;
+}
+
 // The ends of the chain: added, or released and reported with the given text.
 void add_end(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_t& running,
              const sox_signalinfo_t& target, const wchar_t* failure)
@@ -95,6 +115,8 @@ int add_effect(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_
 {
     if (dither && !(effect->handler.flags & SOX_EFF_MODIFY))
         VL_THROW(L"effects that modify audio must not follow dither");
+    if (!resampling_acceptable(effect, running.rate, target.rate))
+        return SOX_EOF;
     return add_to_chain(chain, effect, &running, &target);
 }
 

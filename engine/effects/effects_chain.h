@@ -38,7 +38,8 @@ void add_conversion_effects(sox_effects_chain_t* chain, sox_signalinfo_t& runnin
 void auto_effect(sox_effects_chain_t* chain, const char* name, int argc, char* const argv[],
                  sox_signalinfo_t& running, const sox_signalinfo_t& target, bool dither);
 
-// The guarded sox_add_effect: after a dither only effects that keep sample values may follow.
+// The guarded sox_add_effect: after a dither only effects that keep sample values may follow;
+// a "rate" is refused (SOX_EOF) for rates outside the task's limits or a too large upsampling.
 // Does not free the effect.
 int add_effect(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_t& running,
                const sox_signalinfo_t& target, bool dither);

@@ -116,6 +116,7 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
 {
     const std::string stereo = fixture("stereo.wav", "44100", "2");
     const std::string mono = fixture("mono.wav", "8000", "1");
+    const std::string low = fixture("low.wav", "1000", "1");
     const std::string out = (m_folder / "out.wav").string();
     struct Case {
         std::string label;
@@ -167,6 +168,26 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
          {{"trim", "2", "=1"}},
          {},
          L"Failed in creating filter."},
+        // SoX's resampler would grow without end in one step of the flow.
+        {"8 kHz up to the highest rate",
+         {{mono}, {out, "", HUGE_VAL, 768000}},
+         {},
+         {"input 8000 1 16", "rate 768000 1 32", "dither 768000 1 16", "output 768000 1 16"}},
+        {"an upsampling far beyond that",
+         {{low}, {out, "", HUGE_VAL, 768000}},
+         {},
+         {},
+         L"Failed in creating auto effect."},
+        {"a rate effect beyond the highest rate",
+         {{stereo}, {out}},
+         {{"rate", "1e9"}},
+         {},
+         L"Failed in creating filter."},
+        {"a speed that leaves no usable rate",
+         {{stereo}, {out}},
+         {{"speed", "1e308"}},
+         {},
+         L"Failed in creating auto effect."},
     };
     for (const Case& c : cases) {
         ChainUnderTest chain(make_task(c.files, c.effects));
@@ -283,7 +304,7 @@ TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
              // Arguments that SoX's parsers let through and its effects crash on.
              {"fade", "q"}, {"fade"}, {"trim"}, {"vol"}, {"channels", "1", "2"}, {"crop", "1", "2", "3"},
              {"phaser", "1", "2", "nan"}, {"vol", "-inf"}, {"trim", "0", "1e999"}, {"echo", "0.8", "0.9", "1,nan", "0.3"},
-             {"speed", "0x1p99999"}}) {
+             {"speed", "0x1p99999"}, {"tempo"}, {"tempo", "-s", "-q"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         try {
@@ -297,7 +318,8 @@ TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"fade", "q", "0.5", "2", "0.5"}, {"fade", "1"}, {"fade", "h", "1", "5"}, {"trim", "1", "2"},
              {"vol", "0.5"}, {"vol", "-6", "dB"}, {"rate", "-v", "44100"}, {"channels"}, {"crop", "1", "+2"},
-             {"speexdsp", "-agc", "-denoise", "15"}, {"synth", "1", "sine", "440"}}) {
+             {"speexdsp", "-agc", "-denoise", "15"}, {"synth", "1", "sine", "440"}, {"tempo", "-s", "1.5"},
+             {"tempo", "0.8", "30"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         EXPECT_NO_THROW(release_effect(create_effect(effect.name, effect.argc, effect.argv))) << words.front();

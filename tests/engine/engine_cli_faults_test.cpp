@@ -67,4 +67,38 @@ TEST_F(EngineCliFaultsTest, AFullDiskFailsEveryFormatAndKeepsTheOldFile)
     expect_only({"in.wav"});
 }
 
+TEST_F(EngineCliFaultsTest, RatesAndEffectsThatWouldNeverEndAreRefused)
+{
+    const std::string input = quoted(sound("in.wav", "1", "sine"));
+    const std::string output = quoted(m_folder / "out.wav");
+    struct Case {
+        std::string command, field, expected;
+    };
+    const Case cases[] = {
+        {"edit " + input + " -r 4294967295 " + output, "answer", "error: Rate value '4294967295' is not a positive number"},
+        {"edit " + input + " -r 1e9 " + output, "answer", "error: Rate value '1e9' is not a positive number"},
+        {"edit -r 0.001 " + input + " " + output, "answer", "error: Rate value '0.001' is not a positive number"},
+        {"edit " + input + " -c 4096 " + output, "answer", "error: Channels value '4096' is not a positive integer"},
+        {"edit " + input + " " + output + " tempo", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " speed 1e308", "status", "Failed in creating auto effect."},
+        {"edit " + input + " " + output + " rate 1e9", "status", "Failed in creating filter."},
+    };
+    for (const Case& c : cases) {
+        auto fields = run({c.command});
+        EXPECT_EQ(fields[c.field], c.expected) << c.command;
+        EXPECT_EQ(fields["state"], "0") << c.command;
+    }
+    expect_only({"in.wav"});
+}
+
+TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingThatIsAccepted)
+{
+    // 3 kHz to 768 kHz: the largest upsampling a task takes; each step of its flow stays short.
+    const auto input = m_folder / "in.wav";
+    run_checked({"sox", "-D", "-n", "-r", "3000", "-c", "1", input.string(), "synth", "60", "whitenoise"});
+    auto fields = run({"&edit " + quoted(input) + " -r 768000 " + quoted(m_folder / "out.wav"), "wait:1000", "reset"});
+    EXPECT_EQ(fields["state"], "0");
+    expect_only({"in.wav"});
+}
+
 }  // namespace
