@@ -18,24 +18,47 @@ bool is_dither(const sox_effect_t* effect)
     return std::strcmp(effect->handler.name, "dither") == 0;
 }
 
-// SoX's resampler builds filters and buffers that grow with the ratio of its rates, all in one
-// step of the flow: a stop would wait on it without end. It is given only rates within the
-// task's limits, raised by at most this factor (8 kHz to 768 kHz needs 96).
+bool rate_within_limits(double rate)
+{
+    return rate >= SignalLimits::lowest_rate && rate <= SignalLimits::highest_rate;
+}
+
+bool channels_within_limits(unsigned channels)
+{
+    return channels >= 1 && channels <= SignalLimits::most_channels;
+}
+
+// SoX's effects size their tables and buffers by the signal they are given (a resampler's
+// filters by the ratio of its rates, a phaser's table by the rate, the channel mixer's matrix by
+// the counts), when they start or in one step of the flow, where a stop cannot reach them. They
+// are given only signals within the task's limits, and a resampler raises the rate by at most
+// this factor (8 kHz to 768 kHz needs 96).
 constexpr double most_upsampling = 256;
 
-bool resampling_acceptable(const sox_effect_t* effect, double in_rate, double target_rate)
+// What the effect's options ask for (0: nothing) and, for a "rate", its resampling from the
+// running rate to the one asked for or else the target's.
+bool signal_acceptable(const sox_effect_t* effect, double in_rate, double target_rate)
 {
-    if (std::strcmp(effect->handler.name, "rate") != 0)
-        return true;
-    // A rate given in the effect's arguments, else the target's.
-    const double out_rate = effect->out_signal.rate != 0 ? effect->out_signal.rate : target_rate;
-    const auto within_limits = [](double rate) {
-        return rate >= SignalLimits::lowest_rate && rate <= SignalLimits::highest_rate;
-    };
-    if (within_limits(in_rate) && within_limits(out_rate) && out_rate <= in_rate * most_upsampling)
-        return true;
-    write_log(narrow_message("rate: resampling from {1}Hz to {2}Hz refused", in_rate, out_rate));
-    return false;
+    const sox_signalinfo_t& asked = effect->out_signal;
+    const double out_rate = asked.rate != 0 ? asked.rate : target_rate;
+    bool acceptable = (asked.rate == 0 || rate_within_limits(asked.rate)) &&
+                      (asked.channels == 0 || channels_within_limits(asked.channels));
+    if (acceptable && std::strcmp(effect->handler.name, "rate") == 0)
+        acceptable = rate_within_limits(in_rate) && rate_within_limits(out_rate) && out_rate <= in_rate * most_upsampling;
+    if (!acceptable)
+        write_log(narrow_message("{1}: {2}Hz to {3}Hz {4} channels refused", std::string(effect->handler.name), in_rate,
+                                 out_rate, asked.channels));
+    return acceptable;
+}
+
+// An effect that changed the rate or the channel count left them within the limits.
+bool change_acceptable(const sox_signalinfo_t& before, const sox_signalinfo_t& after)
+{
+    const bool acceptable = (after.rate == before.rate || rate_within_limits(after.rate)) &&
+                            (after.channels == before.channels || channels_within_limits(after.channels));
+    if (!acceptable)
+        write_log(narrow_message("effect output of {1}Hz {2} channels refused", after.rate, after.channels));
+    return acceptable;
 }
 
 // The ends of the chain: added, or released and reported with the given text.
@@ -51,10 +74,13 @@ void add_end(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_t&
 void add_user_effect(sox_effects_chain_t* chain, sox_effect_t*& slot, sox_signalinfo_t& running,
                      const sox_signalinfo_t& target, bool dither)
 {
+    const sox_signalinfo_t before = running;
     if (add_effect(chain, slot, running, target, dither) != SOX_SUCCESS)
         VL_THROW(catalog_message(L"Failed in creating filter."));
     // add_effect has let SoX take the effect; what remains of the instance goes now.
     slot = nullptr;
+    if (!change_acceptable(before, running))
+        VL_THROW(catalog_message(L"Failed in creating filter."));
 }
 
 void log_chain(const sox_effects_chain_t* chain)
@@ -115,7 +141,7 @@ int add_effect(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_
 {
     if (dither && !(effect->handler.flags & SOX_EFF_MODIFY))
         VL_THROW(L"effects that modify audio must not follow dither");
-    if (!resampling_acceptable(effect, running.rate, target.rate))
+    if (!signal_acceptable(effect, running.rate, target.rate))
         return SOX_EOF;
     return add_to_chain(chain, effect, &running, &target);
 }

@@ -187,7 +187,17 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
          {{stereo}, {out}},
          {{"speed", "1e308"}},
          {},
-         L"Failed in creating auto effect."},
+         L"Failed in creating filter."},
+        {"a speed far beyond the highest rate, before effects that size their tables by it",
+         {{stereo}, {out}},
+         {{"speed", "3600"}, {"phaser", "0.8", "0.74", "3", "0.4", "0.5"}},
+         {},
+         L"Failed in creating filter."},
+        {"a channel count beyond the limit",
+         {{stereo}, {out}},
+         {{"channels", "1000"}},
+         {},
+         L"Failed in creating filter."},
     };
     for (const Case& c : cases) {
         ChainUnderTest chain(make_task(c.files, c.effects));

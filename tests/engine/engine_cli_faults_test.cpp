@@ -89,7 +89,7 @@ TEST_F(EngineCliFaultsTest, RatesAndEffectsThatWouldNeverEndAreRefused)
         {"edit -r 0.001 " + input + " " + output, "answer", "error: Rate value '0.001' is not a positive number"},
         {"edit " + input + " -c 4096 " + output, "answer", "error: Channels value '4096' is not a positive integer"},
         {"edit " + input + " " + output + " tempo", "status", "invaild effect parameters"},
-        {"edit " + input + " " + output + " speed 1e308", "status", "Failed in creating auto effect."},
+        {"edit " + input + " " + output + " speed 1e308", "status", "Failed in creating filter."},
         {"edit " + input + " " + output + " rate 1e9", "status", "Failed in creating filter."},
     };
     for (const Case& c : cases) {

@@ -21,3 +21,26 @@ std::map<std::string, std::string> last_block(const std::string& output)
     }
     return fields;
 }
+
+std::vector<std::map<std::string, std::string>> blocks(const std::string& output)
+{
+    std::vector<std::map<std::string, std::string>> found;
+    bool timed_out = false;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "timeout")
+            timed_out = true;
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, colon);
+        if (name == "command" || found.empty()) {
+            found.emplace_back();
+            if (timed_out)
+                found.back()["timeout"] = "yes";
+            timed_out = false;
+        }
+        found.back()[name] = line.substr(colon + 2);
+    }
+    return found;
+}

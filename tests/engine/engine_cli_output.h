@@ -3,9 +3,14 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // The engine_cli beside the test executable.
 std::string engine_cli();
 
 // The fields ("status", "peaks", ...) of the last block that engine_cli printed.
 std::map<std::string, std::string> last_block(const std::string& output);
+
+// The fields of each block that engine_cli printed, one map for each command; a command that
+// ran into the timeout (and was reset) has the field "timeout" too.
+std::vector<std::map<std::string, std::string>> blocks(const std::string& output);
