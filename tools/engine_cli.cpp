@@ -5,8 +5,10 @@
 //
 // "&COMMAND" is started without waiting; "wait:MS" sleeps. Any other accepted command is polled
 // every 100 ms until the engine is idle again (after the timeout: "timeout", then "reset").
+// SIGTERM, SIGINT and SIGHUP stop: the running task is reset, then the tool ends by the signal.
 
 #include "base/log.h"
+#include "base/stop_signals.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 #include "engine/tasks/task_manager.h"
@@ -16,7 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -38,6 +39,16 @@ void print_block(const std::string& command, const std::string& answer)
     std::fflush(stdout);
 }
 
+// A stop signal: the task is reset as by the user's Stop (its temporary file goes), then the
+// process ends by the signal.
+void end_when_asked_to_stop()
+{
+    if (stop_signals::requested() == 0)
+        return;
+    TaskManager::execute_command(L"reset");
+    stop_signals::end_by_request();
+}
+
 // Polls until the engine is idle; after the timeout prints "timeout" and sends "reset".
 void wait_until_idle(double timeout_seconds)
 {
@@ -48,7 +59,19 @@ void wait_until_idle(double timeout_seconds)
             TaskManager::execute_command(L"reset");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop_signals::wait_for(std::chrono::milliseconds(100));
+        end_when_asked_to_stop();
+    }
+}
+
+// Sleeps for the time, ending early for a stop signal.
+void sleep_unless_stopped(std::chrono::milliseconds time)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+        stop_signals::wait_for(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now) +
+                               std::chrono::milliseconds(1));
+        end_when_asked_to_stop();
     }
 }
 
@@ -62,6 +85,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    stop_signals::install();
     double timeout_seconds = 600.0;
     int first = 1;
     for (; first < argc; first += 2) {
@@ -86,7 +110,7 @@ int main(int argc, char** argv)
     for (int i = first; i < argc; ++i) {
         std::string command = argv[i];
         if (command.starts_with("wait:")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(command.c_str() + 5)));
+            sleep_unless_stopped(std::chrono::milliseconds(std::atol(command.c_str() + 5)));
             print_block(command, "0");
             continue;
         }
@@ -103,6 +127,7 @@ int main(int argc, char** argv)
             answer = "error: " + wide_to_narrow(error.message());
             all_accepted = false;
         }
+        end_when_asked_to_stop();
         print_block(command, answer);
     }
     const std::wstring status = TaskManager::status_text();

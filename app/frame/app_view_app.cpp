@@ -6,6 +6,7 @@
 #include "app/settings/settings_manager.h"
 #include "base/guarded.h"
 #include "base/log.h"
+#include "base/stop_signals.h"
 #include "base/text_convert.h"
 #include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/message_box.h"
 
+#include <glib-unix.h>
 #include <sys/utsname.h>
 
 #include <filesystem>
@@ -34,6 +36,15 @@ void ensure_folder(const std::wstring& folder)
         return;
     if (!create_private_folder(folder))
         throw std::runtime_error("cannot create the folder " + wide_to_narrow(folder));
+}
+
+// A stop signal while the program runs, also inside a box's loop: the engine's work stops (a
+// running export leaves no temporary file), then the program ends by the signal. Settings are
+// saved only by a close.
+gboolean on_stop_request(int, GIOCondition, void* app)
+{
+    static_cast<CAppViewApp*>(app)->Stop();
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -80,7 +91,17 @@ void CAppViewApp::StartUp()
     if (!m_frame->Create())
         throw std::runtime_error("the main window cannot be created");
     SetMainWindow(m_frame.get());
+    if (stop_signals::descriptor() >= 0)
+        g_unix_fd_add(stop_signals::descriptor(), G_IO_IN, on_stop_request, this);
     m_frame->ShowWindow(ui::SW_SHOW);
+}
+
+void CAppViewApp::Stop()
+{
+    write_log(L"Stopped by signal " + std::to_wstring(stop_signals::requested()));
+    if (m_frame)
+        guarded(L"CAppViewApp::Stop()", [this] { m_frame->StopEngine(); });
+    stop_signals::end_by_request();
 }
 
 int CAppViewApp::ExitInstance()

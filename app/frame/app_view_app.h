@@ -41,6 +41,9 @@ public:
     int ExitInstance() override;
     int DoMessageBox(const std::wstring& prompt, unsigned type, unsigned prompt_id) override;
     int DisplayMissing() override;
+    // Ends the program for a stop signal: the engine's work stops, then the process ends by
+    // the signal.
+    [[noreturn]] void Stop();
 
 private:
     // The start-up steps; throws what stops the start.

@@ -29,6 +29,11 @@ CMainFrame::~CMainFrame()
     m_controller.reset();
 }
 
+void CMainFrame::StopEngine()
+{
+    m_engine.execute_command(L"reset");
+}
+
 bool CMainFrame::Create()
 {
     return CreateFrame(frame_title, {0, 0, 1, 1});

@@ -26,6 +26,9 @@ public:
     bool Create();
 
     CMainView& View() { return m_view; }
+    // Stops the engine's work as the user's Stop does: a running task ends and its temporary
+    // output goes.
+    void StopEngine();
     // The sizes in force; -1 each until the window was created.
     const frame_metrics& Metrics() const { return m_metrics; }
 

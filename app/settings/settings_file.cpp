@@ -1,6 +1,7 @@
 #include "app/settings/settings_file.h"
 
 #include "base/messages.h"
+#include "base/regular_file.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 
@@ -69,35 +70,6 @@ std::wstring without_carriage_returns_before_line_ends(const std::wstring& text)
         result.push_back(text[i]);
     }
     return result;
-}
-
-// Up to limit bytes of the file, or nothing when it cannot be opened or is not a regular file.
-// The open never blocks: a FIFO without a writer or a device does not hold up the start.
-std::optional<std::string> read_regular_file(const std::filesystem::path& file, std::size_t limit)
-{
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode)) {
-        bytes.emplace(limit, '\0');
-        std::size_t done = 0;
-        while (done < limit) {
-            const ssize_t got = ::read(descriptor, bytes->data() + done, limit - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                bytes.reset();
-            if (got <= 0)
-                break;
-            done += static_cast<std::size_t>(got);
-        }
-        if (bytes)
-            bytes->resize(done);
-    }
-    ::close(descriptor);
-    return bytes;
 }
 
 bool write_all(int descriptor, const std::string& bytes)

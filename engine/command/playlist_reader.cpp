@@ -1,8 +1,8 @@
 #include "engine/command/playlist_reader.h"
 
+#include "base/regular_file.h"
 #include "engine/command/file_name_rules.h"
 
-#include <fstream>
 #include <strings.h>
 
 namespace {
@@ -22,6 +22,10 @@ bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// Far more than a playlist of nothing but comments needs. A playlist is read only when it is a
+// regular file, never waiting on a FIFO or a device, and only up to this size.
+constexpr std::size_t largest_playlist = 1 << 20;
 
 // One line without its comment and without the blanks around it.
 std::string line_text(const std::string& line, char comment)
@@ -77,19 +81,14 @@ bool is_empty_playlist(const std::string& name, PlaylistKind kind)
 {
     if (looks_like_url(name))
         return false;
-    std::ifstream file(name, std::ios::binary);
-    if (!file)
+    const std::optional<std::string> text = read_regular_file(name, largest_playlist + 1);
+    if (!text || text->size() > largest_playlist)
         return false;
-    std::string line;
-    while (std::getline(file, line)) {
-        // Lines end in a line feed or a carriage return.
-        std::size_t begin = 0;
-        for (std::size_t end; (end = line.find('\r', begin)) != std::string::npos; begin = end + 1) {
-            if (is_entry(line.substr(begin, end - begin), kind))
-                return false;
-        }
-        if (is_entry(line.substr(begin), kind))
+    // Lines end in a line feed or a carriage return.
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text->find_first_of("\n\r", begin)) != std::string::npos; begin = end + 1) {
+        if (is_entry(text->substr(begin, end - begin), kind))
             return false;
     }
-    return !file.bad();
+    return !is_entry(text->substr(begin), kind);
 }

@@ -19,6 +19,7 @@ FileSink::FileSink(const TaskParameters& task) : param(false)
 {
     const FileParameter& output_param = output_parameter(task);
     param.name = output_param.name;
+    shown_name = output_param.name;
     param.type = output_param.type;
     param.encoding = output_param.encoding;
     param.signal = output_param.signal;
@@ -30,7 +31,7 @@ FileSink::FileSink(const TaskParameters& task) : param(false)
 void FileSink::open()
 {
     output.reset();
-    output = std::make_shared<OutputFile>(param);
+    output = std::make_shared<OutputFile>(param, shown_name);
 }
 
 int FileSink::close()

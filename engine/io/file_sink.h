@@ -25,7 +25,8 @@ public:
     // The output is complete only after a successful close.
     int close();
 
-    FileParameter param;   // owns its comment list
+    FileParameter param;      // owns its comment list; its name may become a temporary file's
+    std::string shown_name;   // the output as the command named it, for messages
     std::shared_ptr<OutputFile> output;
     std::atomic<bool> enabled{true};
     std::atomic<std::uint64_t> frames_written{0};

@@ -67,6 +67,10 @@ public:
     void interrupt() override { m_interrupted = true; }
     bool read_failed() override { return input->read_failed(); }
 
+    // The frame where the next read starts (after every read and seek), not bounded by the
+    // announced length.
+    std::uint64_t frame_position() const { return m_position; }
+
     const std::shared_ptr<InputFile> input;
 
 private:

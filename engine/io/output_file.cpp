@@ -8,12 +8,14 @@
 
 #include <cstring>
 
-OutputFile::OutputFile(const FileParameter& param)
+OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name)
     : m_handle(sox_open_write(library_file_name(param.name, param.type).c_str(), &param.signal, &param.encoding,
                               param.type.empty() ? nullptr : param.type.c_str(), &param.oob, nullptr))
 {
+    const std::string& name = shown_name.empty() ? param.name : shown_name;
     if (!m_handle)
-        VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(param.name)));
+        VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(name)));
+    m_report_name = (m_handle->handler.flags & SOX_FILE_DEVICE) ? report_name(m_handle) : name;
     m_stream.attach(m_handle);
     m_handle->sox_errno = 0;   // a later error number belongs to this file's writes
 }
@@ -34,7 +36,7 @@ std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
     if (written < count) {
         m_write_failed = true;
         if (m_handle->sox_errno != 0)
-            log_file_error(m_handle);
+            log_file_error(m_handle, m_report_name);
     }
     return written;
 }
@@ -45,12 +47,12 @@ int OutputFile::close()
         return m_close_result;
     m_closed = true;
     if (m_handle->clips != 0)
-        write_log(narrow_message("'{1}' output clipped {2} samples: need to decrease volume", report_name(m_handle),
+        write_log(narrow_message("'{1}' output clipped {2} samples: need to decrease volume", m_report_name,
                                  m_handle->clips));
-    const std::string name = m_handle->filename ? m_handle->filename : "";
     m_close_result = sox_close(m_handle);
     if (const int failure = m_stream.failure()) {
-        write_log(narrow_message("'{1}' error writing output file: {2}", name, std::string(std::strerror(failure))));
+        write_log(narrow_message("'{1}' error writing output file: {2}", m_report_name,
+                                 std::string(std::strerror(failure))));
         m_close_result = SOX_EOF;
     }
     if (m_write_failed)

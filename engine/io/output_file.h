@@ -10,10 +10,14 @@
 #include <sox.h>
 
 #include <cstddef>
+#include <string>
 
 class OutputFile {
 public:
-    explicit OutputFile(const FileParameter& param);   // throws vl_error "Can not open {1}."
+    // Opens param.name; messages and log lines name shown_name (the output as the user named
+    // it, when param.name is a temporary file), or param.name when it is empty. Throws vl_error
+    // "Can not open {1}.".
+    explicit OutputFile(const FileParameter& param, const std::string& shown_name = {});
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -33,6 +37,7 @@ public:
 private:
     CheckedStream m_stream;   // outlives the handle, whose stream it is
     sox_format_t* m_handle;
+    std::string m_report_name;   // the name that log lines give
     bool m_write_failed = false;
     bool m_closed = false;
     int m_close_result = SOX_SUCCESS;

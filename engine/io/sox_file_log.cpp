@@ -12,6 +12,11 @@ std::string report_name(const sox_format_t* handle)
 
 void log_file_error(const sox_format_t* handle)
 {
-    write_log(narrow_message("'{1}' {2}: {3}", handle->filename ? handle->filename : "",
-                             std::string(handle->sox_errstr), std::string(sox_strerror(handle->sox_errno))));
+    log_file_error(handle, handle->filename ? handle->filename : "");
+}
+
+void log_file_error(const sox_format_t* handle, const std::string& name)
+{
+    write_log(narrow_message("'{1}' {2}: {3}", name, std::string(handle->sox_errstr),
+                             std::string(sox_strerror(handle->sox_errno))));
 }

@@ -9,5 +9,7 @@
 // the file name.
 std::string report_name(const sox_format_t* handle);
 
-// Logs "'<file>' <SoX's error text>: <description of the error number>".
+// Logs "'<name>' <SoX's error text>: <description of the error number>"; the name is the
+// handle's file name unless one is given.
 void log_file_error(const sox_format_t* handle);
+void log_file_error(const sox_format_t* handle, const std::string& name);

@@ -5,6 +5,7 @@
 #include "base/vl_error.h"
 #include "engine/command/options.h"
 
+#include <fcntl.h>
 #include <sox.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -48,10 +49,19 @@ mode_t usual_file_mode()
     VL_THROW(catalog_message(message, narrow_to_wide(path), narrow_to_wide(std::strerror(error))));
 }
 
+// The rename that replaces the output asks only for the folder's permission: an existing
+// output that may not be written is refused as a plain write would refuse it.
+void refuse_unwritable(const std::string& output)
+{
+    if (faccessat(AT_FDCWD, output.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(output)));
+}
+
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& output_path) : m_output(output_path)
 {
+    refuse_unwritable(output_path);
     const std::string extension = extension_of(output_path);
     std::string pattern = folder_of(output_path) + "/vlcuttemp" + "XXXXXX" + extension;
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -71,10 +81,11 @@ TemporaryOutput::~TemporaryOutput()
 
 void TemporaryOutput::commit()
 {
+    refuse_unwritable(m_output);   // it may have been protected while the task ran
     struct stat output{};
     const mode_t mode = stat(m_output.c_str(), &output) == 0 ? output.st_mode & 07777 : usual_file_mode();
     if (chmod(m_path.c_str(), mode) != 0)
-        fail(L"Can't set the permissions of {1}: {2}", m_path, errno);
+        fail(L"Can't set the permissions of {1}: {2}", m_output, errno);
     if (std::rename(m_path.c_str(), m_output.c_str()) != 0)
         fail(L"Can't replace {1}: {2}", m_output, errno);
     m_committed = true;

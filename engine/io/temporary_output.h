@@ -11,7 +11,8 @@ struct FileParameter;
 
 class TemporaryOutput {
 public:
-    // Creates the temporary file for the output path; throws vl_error when it cannot.
+    // Creates the temporary file for the output path; throws vl_error when it cannot, and
+    // "Can not open {1}." when the output exists and may not be written.
     explicit TemporaryOutput(const std::string& output_path);
     // Removes the temporary file unless it was committed.
     ~TemporaryOutput();
@@ -21,7 +22,8 @@ public:
     const std::string& path() const { return m_path; }
 
     // Renames the temporary file over the output, with the output's permissions (or the usual
-    // ones for a new file); throws vl_error when it cannot, and the temporary file is removed.
+    // ones for a new file); throws vl_error when it cannot or the output may no longer be
+    // written, and the temporary file is removed.
     void commit();
 
     // Whether an output goes through a temporary file: a named file that is regular or does not

@@ -4,12 +4,12 @@
 
 #include "engine/tasks/audio_engine.h"
 #include "engine/command/command_line.h"
-#include "engine/command/effect_lookup.h"
 #include "engine/tasks/engine_status.h"
 #include "engine/tasks/load_session.h"
 #include "engine/command/option_numbers.h"
 #include "engine/command/options_parser.h"
 #include "engine/command/position_parser.h"
+#include "engine/command/trim_selection.h"
 #include "engine/tasks/task_session.h"
 
 #include <algorithm>
@@ -55,13 +55,8 @@ double time_seconds_or_zero(std::string_view text)
 // The length argument of the task's first "trim"; 0 when it has none.
 double first_trim_length(const TaskParameters& parameters)
 {
-    const sox_effect_handler_t* trim = find_effect("trim");
-    for (std::uint32_t i = 0; i < parameters.user_effect_count; ++i) {
-        const UserEffect& effect = parameters.user_effects[i];
-        if (find_effect(effect.name) == trim)
-            return effect.argc >= 2 ? time_seconds_or_zero(effect.argv[1]) : 0.0;
-    }
-    return 0.0;
+    const UserEffect* trim = first_trim(parameters);
+    return trim && trim->argc >= 2 ? time_seconds_or_zero(trim->argv[1]) : 0.0;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/io/file_sink.h"
 #include "engine/io/file_source.h"
 #include "engine/io/temporary_output.h"
+#include "engine/tasks/input_end.h"
+#include "engine/command/trim_selection.h"
 #include "engine/record/recorder_source.h"
 
 #include <span>
@@ -182,9 +184,13 @@ void TaskSession::execute_task()
 
 void TaskSession::finish_output(TemporaryOutput* temporary)
 {
-    // The output is whole only when the input was read without error and the output closed
-    // cleanly; otherwise the task fails and an existing output stays as it was.
+    // The output is whole only when the input was read without error and to the end the task
+    // expected of it, something was written and the output closed cleanly; otherwise the task
+    // fails and an existing output stays as it was.
+    const bool edit = m_parameters->mode == 0;
     const bool read_failed = m_source->read_failed();
+    const bool ended_early = edit && input_ended_early();
+    const bool nothing_written = edit && m_sink->frames_written == 0;
     const int close_result = m_sink->close();
     cleanup();
     if (m_stop)
@@ -193,8 +199,21 @@ void TaskSession::finish_output(TemporaryOutput* temporary)
         VL_THROW(catalog_message(L"Failed in reading the input file."));
     if (close_result != SOX_SUCCESS)
         VL_THROW(catalog_message(L"Failed in writing the output file."));
+    if (ended_early)
+        VL_THROW(catalog_message(L"The input file ended sooner than expected."));
+    if (nothing_written)
+        VL_THROW(catalog_message(L"Nothing was written to the output file."));
     if (temporary)
         temporary->commit();
+}
+
+bool TaskSession::input_ended_early()
+{
+    const auto* file = dynamic_cast<const SingleFileSource*>(m_source.get());
+    if (!file || !m_source->is_eof())
+        return false;
+    const double rate = m_source->signal()->rate;
+    return ::input_ended_early(file->frame_position(), m_source->length(), selection_end(*m_parameters, rate), rate);
 }
 
 void TaskSession::create_user_effects()

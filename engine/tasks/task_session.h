@@ -49,6 +49,8 @@ private:
     void run();
     void execute_task();
     void finish_output(class TemporaryOutput* temporary);
+    // The file input of an edit reached its end well before the selection's or its own.
+    bool input_ended_early();
     void create_user_effects();
     void set_source_channels();
     void cleanup();

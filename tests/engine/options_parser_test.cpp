@@ -8,6 +8,7 @@
 #include "support/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -268,6 +269,10 @@ TEST_F(OptionsParserTest, RefusesPlaylistsWithEntriesAndDropsEmptyOnes)
     write_file(path("empty.PLS"), "[playlist]\nNumberOfEntries=0\nTitle1=x\nfile2=\n; File3=/a.mp3\n");
     write_file(path("query.m3u?x=1"), "/music/a.mp3\n");
     std::filesystem::create_directory(path("folder.m3u"));
+    // Names that would block the command entry or fill the memory when read as files.
+    ASSERT_EQ(mkfifo(path("fifo.m3u").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", path("zero.m3u"));
+    write_file(path("huge.m3u"), std::string(2 << 20, '\n'));
 
     const std::pair<std::string, const char*> cases[] = {
         {"one.m3u", "error: Does not support playlist"},
@@ -276,6 +281,9 @@ TEST_F(OptionsParserTest, RefusesPlaylistsWithEntriesAndDropsEmptyOnes)
         {"query.m3u?x=1", "error: Does not support playlist"},
         {"missing.m3u", "error: Does not support playlist"},
         {"folder.m3u", "error: Does not support playlist"},
+        {"fifo.m3u", "error: Does not support playlist"},
+        {"zero.m3u", "error: Does not support playlist"},
+        {"huge.m3u", "error: Does not support playlist"},
         {"empty.m3u", "error: No filenames specified"},
         {"empty.PLS", "error: No filenames specified"},
     };

@@ -344,6 +344,25 @@ TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
     EXPECT_EQ(exit_status(), 0);
 }
 
+TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithoutADump)
+{
+    std::string profile;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t program = start();
+        ASSERT_FALSE(main_window().empty());
+        if (profile.empty())
+            profile = read_file(m_data / "config" / "default.cfg");
+        kill(program, number);
+        EXPECT_EQ(exit_status(), 128 + number);
+        EXPECT_TRUE(logged("Stopped by signal " + std::to_string(number)));
+        EXPECT_FALSE(logged("Closed"));
+    }
+    for (const auto& entry : fs::directory_iterator(m_data))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+    // Only a close saves the settings.
+    EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile);
+}
+
 TEST_F(ProgramTest, WithoutADisplayItSaysSoLogsTheFailureAndTouchesNoSettings)
 {
     const ProcessResult result = run_process({"env", "-u", "DISPLAY", CUT_PROGRAM}, {.capture_errors = true});

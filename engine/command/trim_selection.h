@@ -1,0 +1,15 @@
+#pragma once
+// The part of the input that a task selects: the start and length arguments of its first
+// "trim", as the program's commands give them ("trim START LENGTH").
+
+#include "engine/command/options.h"
+
+#include <cstdint>
+#include <optional>
+
+// The task's first "trim"; null when it has none.
+const UserEffect* first_trim(const TaskParameters& parameters);
+
+// The frame at which the selection ends at the given rate; none without a first "trim" whose
+// start and length are both positions.
+std::optional<std::uint64_t> selection_end(const TaskParameters& parameters, double rate);
