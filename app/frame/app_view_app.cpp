@@ -55,6 +55,9 @@ CAppViewApp::~CAppViewApp() = default;
 
 bool CAppViewApp::InitInstance()
 {
+    // From here on a stop signal is acted on in every loop, the boxes' too.
+    if (stop_signals::descriptor() >= 0)
+        g_unix_fd_add(stop_signals::descriptor(), G_IO_IN, on_stop_request, this);
     try {
         StartUp();
         m_started = true;
@@ -91,8 +94,6 @@ void CAppViewApp::StartUp()
     if (!m_frame->Create())
         throw std::runtime_error("the main window cannot be created");
     SetMainWindow(m_frame.get());
-    if (stop_signals::descriptor() >= 0)
-        g_unix_fd_add(stop_signals::descriptor(), G_IO_IN, on_stop_request, this);
     m_frame->ShowWindow(ui::SW_SHOW);
 }
 

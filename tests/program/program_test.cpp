@@ -259,6 +259,7 @@ TEST_F(ProgramTest, AFailedStartEndsInTheProgramsBoxAndKeepsTheSettingsFiles)
     }
 
     // Beside the first, a second program starts normally.
+    std::filesystem::remove(m_data / "config" / "misc.cfg");
     start();
     EXPECT_FALSE(main_window().empty());
 }
@@ -361,6 +362,13 @@ TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithout
         EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
     // Only a close saves the settings.
     EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile);
+
+    // Also while the box of a failed start waits for the user.
+    start({"--bogus"});
+    const std::string failed = std::to_string(m_started.back());
+    ASSERT_TRUE(eventually([&] { return !find_window({"--all", "--pid", failed, "--name", "^Veltrano Rud$"}).empty(); }));
+    kill(m_started.back(), SIGTERM);
+    EXPECT_EQ(exit_status(), 128 + SIGTERM);
 }
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoLogsTheFailureAndTouchesNoSettings)
