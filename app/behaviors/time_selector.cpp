@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr int extra_spacing = 6;    // pixels after every character
+constexpr int extra_spacing = 6;    // pixels after every character, as wide fonts allow
 constexpr int text_left = 10;       // where the text begins
+constexpr int spin_gap = 4;         // pixels kept free between the last digit and the spin buttons
 constexpr int highlight_shift = 3;  // the highlight starts this far left of its digit
 constexpr int first_digit = 1, last_digit = 9;
 constexpr int default_digit = 7;    // hundreds of milliseconds, for a field focused the first time
@@ -103,6 +104,18 @@ int typed_digit(int key_code)
     return -1;
 }
 
+// Pixels from the left of the field's content box to its spin buttons (to its right edge
+// without them); -1 while the field has no place.
+int text_room(const html::element& field)
+{
+    const auto content = field.location(html::box::content, html::relative_to::view);
+    if (!content)
+        return -1;
+    const html::element plus = field.select_first(".time_selector_plus");
+    const auto button = plus ? plus.location(html::box::border, html::relative_to::view) : std::nullopt;
+    return (button ? button->left : content->right()) - content->left;
+}
+
 }  // namespace
 
 time_selector::time_selector()
@@ -111,7 +124,8 @@ time_selector::time_selector()
 {
 }
 
-// Measured once, in the first field's font: every field shows the same font.
+// Measured once, in the first field's font and size: every field shows the same. The spacing
+// between the characters narrows where a wide font would run the text into the spin buttons.
 const time_selector::digit_layout& time_selector::layout_for(const html::element& self)
 {
     if (m_measured)
@@ -119,12 +133,19 @@ const time_selector::digit_layout& time_selector::layout_for(const html::element
     const html::text_style style = html::element_text_style(self);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    const auto cell = [&](wchar_t character) {
-        return html::measure_text(cr, style, std::wstring(1, character)).first + extra_spacing;
-    };
+    const std::wstring_view shape = L"00:00:00.000";
+    const auto width = [&](wchar_t character) { return html::measure_text(cr, style, std::wstring(1, character)).first; };
+    int widths = 0;
+    for (const wchar_t character : shape)
+        widths += width(character);
+    int spacing = extra_spacing;
+    if (const int room = text_room(self); room >= 0) {
+        const int gaps = int(shape.size()) - 1;
+        spacing = std::clamp((room - spin_gap - text_left - widths) / gaps, 0, extra_spacing);
+    }
+    const auto cell = [&](wchar_t character) { return width(character) + spacing; };
     m_layout.digit_width = cell(L'0');
     m_layout.text_height = html::measure_text(cr, style, L"0").second;
-    const std::wstring_view shape = L"00:00:00.000";
     int left = 0;
     for (size_t i = 0; i < shape.size(); ++i) {
         m_layout.character_left[i] = left;

@@ -70,7 +70,7 @@ int RunApplication(App& app, int* argc, char*** argv)
 {
     if (!InitGtk(argc, argv)) {
         std::fputs("cannot open the display\n", stderr);
-        return 1;
+        return app.DisplayMissing();
     }
     if (app.InitInstance())
         app.Run();

@@ -26,6 +26,9 @@ public:
     // Runs the main loop until the main window is destroyed or PostQuitMessage; at once
     // when there is no main window.
     virtual int Run();
+    // Runs instead of the start-up when no display can be opened, after the message on
+    // standard error (an application may log the failure there); its answer is the exit code.
+    virtual int DisplayMissing() { return 1; }
 
     void SetMainWindow(Window* window);
     Window* GetMainWindow() const { return m_main.get(); }
@@ -43,7 +46,7 @@ private:
 };
 
 // Starts GTK (InitGtk), then InitInstance, Run when it succeeded, and ExitInstance; answers
-// the exit code. Without a display: a message on standard error and 1.
+// the exit code. Without a display: a message on standard error and DisplayMissing.
 int RunApplication(App& app, int* argc, char*** argv);
 
 // Ends the application's main loop.

@@ -38,6 +38,16 @@ Window* innermost_running_dialog()
     return nullptr;
 }
 
+// A dialog that cannot change its size offers moving and closing only, so the window manager
+// shows no minimise or maximise button on it (openbox reads this from _MOTIF_WM_HINTS).
+void offer_only_move_and_close(GtkWidget* widget)
+{
+    gtk_widget_realize(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+}
+
 }  // namespace
 
 Dialog::~Dialog() = default;
@@ -63,8 +73,12 @@ int Dialog::DoModal()
     const bool enable_owner_after = owner && owner->IsWindowEnabled();
     if (owner)
         owner->EnableWindow(false);
-    if (GtkWidget* widget = this->widget())
+    if (GtkWidget* widget = this->widget()) {
         gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
+        gtk_window_set_type_hint(GTK_WINDOW(widget), GDK_WINDOW_TYPE_HINT_DIALOG);
+        if (MinTrackSize() == MaxTrackSize())
+            offer_only_move_and_close(widget);
+    }
     ShowWindow(SW_SHOW);
     // The view gets the keys, so Enter and Space act on what has the focus in it.
     if (!children().empty())

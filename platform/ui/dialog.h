@@ -6,7 +6,8 @@
 // owner is owned by the innermost dialog whose loop runs, else by the application's main
 // window. Escape (unless the focused window wants it, see WM_GETDLGCODE), the title bar's
 // close button and WM_COMMAND IDCANCEL end the dialog through OnCancel; WM_COMMAND IDOK
-// through OnOK.
+// through OnOK. A dialog whose size limits (WM_GETMINMAXINFO) fix its size offers the window
+// manager moving and closing only: no minimise, maximise or resize.
 
 #include "platform/ui/top_level.h"
 

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -93,38 +94,60 @@ private:
     cairo_surface_t* m_surface;
 };
 
-TEST(PageShotActions, DragOfTheStartHandleOnTheMainPage)
+// page_shot on the program's main page, with its slider showing a file of 669 s whose selection
+// runs from 100 s to 400 s; where the slider is.
+struct main_page_slider {
+    main_page_slider()
+    {
+        std::istringstream rect(run_checked(command({"--rect", "#slider0"})));
+        std::string word, selector;
+        rect >> word >> selector >> left >> top;
+    }
+    std::vector<std::string> command(const std::vector<std::string>& arguments) const
+    {
+        std::vector<std::string> run = {page_shot(), "--width", "722", "--height", "500", "--resources",
+                                        pages_test::pages_folder().string()};
+        run.insert(run.end(), arguments.begin(), arguments.end());
+        run.push_back((pages_test::pages_folder() / "DEFAULT.html").string());
+        return run;
+    }
+    // Runs the input after loading the slider and keeps the picture of the page at its end.
+    std::string run(const std::string& input, const std::filesystem::path& shot) const
+    {
+        std::string values;
+        for (int i = 0; i < 670; ++i)
+            values += i ? ",0.5,-0.5" : "0.5,-0.5";
+        write_file(folder / "events.txt",
+                   "values #slider0 " + values + "\nattr #slider0 full_time 669000\nattr #slider0 start_time 100000\n"
+                   "attr #slider0 end_time 400000\nstate #slider0 -disabled\npost #slider0 4 0xCA45\n" + input);
+        return run_checked(command({"--events", (folder / "events.txt").string(), "--out", shot.string()}));
+    }
+    static std::string at(int x, int y) { return std::to_string(x) + ' ' + std::to_string(y) + '\n'; }
+
+    TempFolder folder;
+    int left = -1, top = -1;
+};
+
+std::filesystem::path artefact(const std::string& name)
 {
     const std::filesystem::path artefacts = CUT_ARTEFACTS_DIR;
     std::filesystem::create_directories(artefacts);
-    const std::filesystem::path shot = artefacts / "main_page_slider_drag.png";
-    std::filesystem::remove(shot);
-    TempFolder folder;
-    const std::vector<std::string> run = {page_shot(), "--width", "722", "--height", "500", "--resources",
-                                          pages_test::pages_folder().string()};
-    const std::string page = (pages_test::pages_folder() / "DEFAULT.html").string();
+    std::filesystem::remove(artefacts / name);
+    return artefacts / name;
+}
 
-    std::vector<std::string> where = run;
-    where.insert(where.end(), {"--rect", "#slider0", page});
-    std::istringstream rect(run_checked(where));
-    std::string word, selector;
-    int left = -1, top = -1;
-    rect >> word >> selector >> left >> top;
+TEST(PageShotActions, DragOfTheStartHandleOnTheMainPage)
+{
+    const std::filesystem::path shot = artefact("main_page_slider_drag.png");
+    const main_page_slider slider;
+    const int left = slider.left, top = slider.top;
     ASSERT_GE(left, 0);
-
-    std::string values;
-    for (int i = 0; i < 670; ++i)
-        values += i ? ",0.5,-0.5" : "0.5,-0.5";
     const int handle_x = left + 105, handle_y = top + 5;  // the start handle at position 100
-    const auto at = [](int x, int y) { return std::to_string(x) + ' ' + std::to_string(y) + '\n'; };
-    write_file(folder / "events.txt",
-               "values #slider0 " + values + "\nattr #slider0 full_time 669000\nattr #slider0 start_time 100000\n"
-               "attr #slider0 end_time 400000\nstate #slider0 -disabled\npost #slider0 4 0xCA45\n"
-               "move " + at(handle_x, handle_y) + "down " + at(handle_x, handle_y) + "move " + at(handle_x + 100, handle_y) +
-               "up " + at(handle_x + 100, handle_y));
-    std::vector<std::string> drag = run;
-    drag.insert(drag.end(), {"--events", (folder / "events.txt").string(), "--out", shot.string(), page});
-    const std::string output = run_checked(drag);
+    const auto at = main_page_slider::at;
+    const std::string output =
+        slider.run("move " + at(handle_x, handle_y) + "down " + at(handle_x, handle_y) + "move " +
+                       at(handle_x + 100, handle_y) + "up " + at(handle_x + 100, handle_y),
+                   shot);
     size_t announced = 0;
     for (size_t found = output.find("event 4 90278 id=slider0"); found != std::string::npos;
          found = output.find("event 4 90278 id=slider0", found + 1))
@@ -140,6 +163,52 @@ TEST(PageShotActions, DragOfTheStartHandleOnTheMainPage)
     EXPECT_EQ(picture.at(column(150), above_waveform), picture.at(column(500), above_waveform))
         << "the start left 100 for 200";
     EXPECT_EQ(picture.at(column(500), top + 12 + 26), 0x4B4BC8u) << "the waveform's outline";
+}
+
+// While the marker is dragged, the time bubble shows below the slider with its tail pointing up
+// at the marker's line, and its text inside the bubble.
+TEST(PageShotActions, TheTimeBubbleOfAMarkerDragPointsUpAtTheMarker)
+{
+    const std::filesystem::path shot = artefact("main_page_time_popup.png");
+    const main_page_slider slider;
+    ASSERT_GE(slider.left, 0);
+    const int position = 300;
+    const int x = slider.left + 7 + position, y = slider.top + 110;  // in the seek strip
+    const std::string output = slider.run(
+        "move " + main_page_slider::at(x, y) + "down " + main_page_slider::at(x, y) + "rect #poptime\n", shot);
+    std::istringstream said(output.substr(std::min(output.find("rect #poptime "), output.size())));
+    std::string word, selector;
+    html::rect bubble{-1, -1, 0, 0};
+    said >> word >> selector >> bubble.left >> bubble.top >> bubble.width >> bubble.height;
+    ASSERT_EQ(word, "rect") << output;
+    EXPECT_EQ(bubble.left, slider.left + position);
+    EXPECT_EQ(bubble.top, slider.top + 120 + 4);
+
+    const png_picture picture(shot);
+    ASSERT_TRUE(picture.ok());
+    constexpr unsigned bubble_colour = 0x2B2F3A;
+    const int line = slider.left + 7 + position;  // the marker's 2-pixel line: line and line + 1
+    EXPECT_EQ(picture.at(line, slider.top + 60), 0xC94A4Au) << "the marker";
+    // The top rows hold the tail alone, over the line; the body goes down to the bubble's bottom.
+    constexpr int tail_rows = 6;
+    for (int row = 0; row < tail_rows; ++row)
+        for (int column = bubble.left; column < bubble.right(); ++column)
+            if (picture.at(column, bubble.top + row) == bubble_colour) {
+                EXPECT_GE(column, line - 3) << "row " << row;
+                EXPECT_LE(column, line + 2) << "row " << row;
+            }
+    EXPECT_EQ(picture.at(line, bubble.top + 3), bubble_colour) << "the tail";
+    EXPECT_EQ(picture.at(bubble.left + bubble.width / 2, bubble.bottom() - 2), bubble_colour) << "the body";
+    // The white text lies in the body, below the tail and above its bottom edge.
+    int text_top = bubble.bottom(), text_bottom = -1;
+    for (int row = bubble.top; row < bubble.bottom(); ++row)
+        for (int column = bubble.left; column < bubble.right(); ++column)
+            if (picture.at(column, row) == 0xFFFFFFu) {
+                text_top = std::min(text_top, row);
+                text_bottom = std::max(text_bottom, row);
+            }
+    EXPECT_GT(text_top, bubble.top + tail_rows) << "the text";
+    EXPECT_LT(text_bottom, bubble.bottom() - 1) << "the text";
 }
 
 TEST(PageShotActions, RejectLinesTheyCannotRead)

@@ -109,13 +109,30 @@ void key(const char* name)
     run_checked({"xdotool", "key", name});
 }
 
+// The window type and the functions that the shown window of the title offers the window manager.
+std::string window_manager_hints(const std::string& title)
+{
+    const std::string id = run_checked({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+    return run_checked({"xprop", "-id", id.substr(0, id.find('\n')), "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS"});
+}
+
 TEST(BoxesWindow, AMessageBoxOpensCentredAndEnterActsOnItsFocusedOkButton)
 {
     Owner owner;
     CMessageBoxFrame box(L"File: /home/user/Music/Summer night (live).mp3 already exists. \n\nDo you want to replace it?",
                          ui::MB_OKCANCEL | ui::MB_ICONEXCLAMATION, &owner.view);
     Seen seen;
-    EXPECT_EQ(run_shown(box, "message_box.png", [] { key("Return"); }, seen), ui::IDOK);
+    std::string hints;
+    EXPECT_EQ(run_shown(box, "message_box.png",
+                        [&] {
+                            hints = window_manager_hints("Veltrano Rud");
+                            key("Return");
+                        },
+                        seen),
+              ui::IDOK);
+    // A dialog of a fixed size: it offers moving (0x4) and closing (0x20) only.
+    EXPECT_NE(hints.find("= _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24,"), std::string::npos) << hints;
     expect_centred_over(seen, owner.frame);
     EXPECT_EQ(seen.client.width(), 450);
     EXPECT_EQ(seen.client.height(), 230);

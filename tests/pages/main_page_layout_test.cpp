@@ -140,3 +140,28 @@ TEST(MainPage, EveryPictureItNamesIsOneOfTheProgramsResources) {
         }
     }
 }
+
+TEST(MainPage, TimeFieldsLeaveRoomBetweenTheirLastDigitAndTheSpinButtons) {
+    main_page m;
+    html_test::page& p = m.page;
+    for (const char* id : {"start_time", "length_time"}) {
+        SCOPED_TRACE(id);
+        const html::element field = p.by_id(id);
+        field.set_attribute("time", L"88888888");  // 24:41:28.888: ink in every digit
+        const html::rect content = content_box(field);
+        EXPECT_EQ(content.width, 178);
+        EXPECT_EQ(content.height, 26);
+        const auto plus = field.select_first(".time_selector_plus").location(html::box::border, html::relative_to::view);
+        ASSERT_TRUE(plus);
+        const std::vector<unsigned> shown = p.pixels();
+        int first_ink = content.right(), last_ink = -1;
+        for (int y = content.top; y < content.bottom(); ++y)
+            for (int x = content.left; x < plus->left; ++x)
+                if ((shown[y * main_page::width + x] & 0xFF) < 0x80) {
+                    first_ink = std::min(first_ink, x);
+                    last_ink = std::max(last_ink, x);
+                }
+        EXPECT_GE(first_ink, content.left + 10) << "the text begins 10 pixels in";
+        EXPECT_GE(plus->left - 1 - last_ink, 3) << "a few pixels before the spin buttons";
+    }
+}

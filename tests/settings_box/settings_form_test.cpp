@@ -1,7 +1,7 @@
 #include "app/boxes/settings_form.h"
 
 #include "app/settings/settings_manager.h"
-#include "platform/ui/app.h"
+#include "message_recorder.h"
 #include "support/page/page_fixture.h"
 #include "support/process.h"
 
@@ -13,20 +13,9 @@
 
 namespace {
 
-// Records the message boxes instead of showing them.
-class BoxRecorder : public ui::App {
-public:
-    int DoMessageBox(const std::wstring& prompt, unsigned, unsigned) override
-    {
-        prompts.push_back(prompt);
-        return ui::IDOK;
-    }
-    std::vector<std::wstring> prompts;
-};
-
 std::string settings_page()
 {
-    return read_file(SETTINGBOX_PAGE);
+    return read_file(PAGES_FOLDER "/SETTINGBOX.html");
 }
 
 // The page with one text replaced.
@@ -45,7 +34,8 @@ class SettingsFormTest : public testing::Test {
 protected:
     void open(const std::string& markup = settings_page())
     {
-        m_page.emplace(markup, 420, 420);
+        m_page.emplace(markup, 420, 420,
+                       std::map<std::string, std::string>{{"res-vl:BOX-STYLES.HTML", read_file(PAGES_FOLDER "/BOX-STYLES.html")}});
         m_form.emplace(settings, [this](const std::wstring& id, bool& ok) {
             const html::element found = m_page->view.root().find_first("id", id);
             if (!found)
@@ -94,7 +84,7 @@ protected:
         settings.m4a_quality = 999;
     }
 
-    BoxRecorder boxes;
+    MessageRecorder boxes;
     main_settings settings;
     std::vector<int> ended;
 

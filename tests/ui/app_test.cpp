@@ -2,6 +2,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/message_box.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,11 @@ public:
         boxes.push_back({prompt, type});
         return IDOK;
     }
+    int DisplayMissing() override
+    {
+        steps.push_back("no display");
+        return 4;
+    }
 
     std::vector<std::string> steps;
     std::vector<std::pair<std::wstring, unsigned>> boxes;
@@ -73,6 +79,18 @@ TEST(AppTest, WithoutAMainWindowTheLoopEndsAtOnceAndMessageBoxesGoToTheApplicati
     EXPECT_EQ(app.steps, (std::vector<std::string>{"init", "run", "loop ended"}));
     EXPECT_EQ(MessageBox(L"Something went wrong!", MB_OKCANCEL), IDOK);
     EXPECT_EQ(app.boxes, (std::vector<std::pair<std::wstring, unsigned>>{{L"Something went wrong!", MB_OKCANCEL}}));
+}
+
+TEST(AppTest, WithoutADisplayTheApplicationIsToldInsteadOfStarted)
+{
+    const ScopedEnv no_display("DISPLAY", std::nullopt);
+    TestApp app(true);
+    int argc = 1;
+    char name[] = "app";
+    char* arguments[] = {name, nullptr};
+    char** argv = arguments;
+    EXPECT_EQ(RunApplication(app, &argc, &argv), 4);
+    EXPECT_EQ(app.steps, std::vector<std::string>{"no display"});
 }
 
 TEST(AppTest, TheFallbackBoxWithoutADisplayAnswersLikeItsOnlyOrCancelButton)

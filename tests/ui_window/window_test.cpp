@@ -116,6 +116,9 @@ TEST_F(FramelessWindowTest, PressAndDragOnTheCaptionMovesIt)
 TEST_F(FramelessWindowTest, DoubleClickOnTheCaptionMaximisesAndRestores)
 {
     Open(true);
+    // The two clicks of a pair may reach the server far apart on a busy machine: what is tested
+    // is what a double click does, not the user's double-click time.
+    g_object_set(gtk_settings_get_default(), "gtk-double-click-time", 10000, nullptr);
     const Rect work = frame->WorkArea();
     xdotool({"mousemove", "899", "310"});
     xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
@@ -218,10 +221,10 @@ TEST_F(FramelessWindowTest, TheViewGetsMouseWheelKeysAndFocusFromTheDisplay)
     EXPECT_EQ(view.find(ui::WM_KEYDOWN, key - view.messages.data() + 1)->wparam, ui::VK_LEFT);
 }
 
-// A box of 420 x 220 with one view over its client area.
+// A box of 420 x 220 with one view over its client area; a fixed box keeps that size.
 class Box : public ui::Dialog {
 public:
-    using ui::Dialog::Dialog;
+    explicit Box(ui::Window* owner, bool fixed = false) : ui::Dialog(owner), m_fixed(fixed) {}
     PaintedView view;
 
 protected:
@@ -232,9 +235,62 @@ protected:
             SetWindowText(L"box-under-test");
             return view.CreateChild(*this) ? 0 : -1;
         }
+        if (message == ui::WM_GETMINMAXINFO && m_fixed) {
+            auto* limits = reinterpret_cast<ui::MINMAXINFO*>(lparam);
+            limits->ptMinTrackSize = limits->ptMaxTrackSize = {420, 220};
+            return 0;
+        }
         return DefWindowProc(message, wparam, lparam);
     }
+
+private:
+    bool m_fixed;
 };
+
+// The window's properties as xprop prints them, once the window manager has managed it (has
+// told the actions it allows); empty when it did not in time.
+std::string managed_properties(unsigned long xid)
+{
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", xid);
+    std::string properties;
+    pump_until([&] {
+        properties = run_process({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS"}).output;
+        return properties.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+    });
+    return properties;
+}
+
+// A fixed box says so: a dialog whose only functions (_MOTIF_WM_HINTS: flags, functions, ...)
+// are moving (0x4) and closing (0x20). openbox draws its title bar buttons whatever the hints
+// say, but neither maximises nor resizes such a window.
+TEST_F(FramelessWindowTest, AFixedSizeBoxOffersOnlyMovingAndClosingAndAResizableBoxKeepsResizing)
+{
+    Open();
+    for (const bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed ? "fixed" : "resizable");
+        Box box(&frame->view, fixed);
+        std::string properties;
+        const gint64 limit = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+        const unsigned timer = ui::SetTimer(50, [&](unsigned self) {
+            const bool mapped = box.widget() && gtk_widget_get_mapped(box.widget());
+            if (!mapped && g_get_monotonic_time() < limit)
+                return;
+            ui::KillTimer(self);
+            if (mapped)
+                properties = managed_properties(xid_of(box));
+            box.EndDialog(ui::IDOK);
+        });
+        EXPECT_EQ(box.DoModal(), ui::IDOK);
+        ui::KillTimer(timer);
+        const auto has = [&](const char* text) { return properties.find(text) != std::string::npos; };
+        EXPECT_TRUE(has("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG")) << properties;
+        EXPECT_EQ(has("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24,"), fixed) << properties;
+        EXPECT_TRUE(has("_NET_WM_ACTION_MOVE")) << properties;
+        EXPECT_EQ(has("_NET_WM_ACTION_RESIZE"), !fixed) << properties;
+        EXPECT_EQ(has("_NET_WM_ACTION_MAXIMIZE_HORZ"), !fixed) << properties;
+    }
+}
 
 TEST_F(FramelessWindowTest, ATimerFiresAboutTenTimesASecondWhileAModalBoxIsOpen)
 {

@@ -5,6 +5,7 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
+#include "support/x_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -55,33 +55,8 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
     }
 
-    // Polls until the condition holds; false when it never did within a generous limit.
-    template <class Condition>
-    static bool eventually(Condition condition)
-    {
-        for (int tries = 0; tries < 3000; ++tries) {
-            if (condition())
-                return true;
-            usleep(10000);
-        }
-        return false;
-    }
-
     // The first mapped window of the title: one that the window manager manages already.
-    static std::string window_named(const std::string& title)
-    {
-        std::istringstream found(run_process({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}).output);
-        std::string first;
-        std::getline(found, first);
-        return first;
-    }
-
-    // Makes the window the active one; bounded, so that a window manager that never answers
-    // fails the test instead of hanging it.
-    static bool activate(const std::string& window)
-    {
-        return run_process({"timeout", "60", "xdotool", "windowactivate", "--sync", window}).exit_code == 0;
-    }
+    static std::string window_named(const std::string& title) { return find_window({"--name", "^" + title + "$"}); }
 
     // The exit status of the process once it ended, or -1 when it did not within the limit
     // (it is then stopped).
@@ -141,7 +116,7 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
-    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(activate_window(window));
     // For a look at the texts and the three buttons.
     run_checked({"import", "-window", "root", "wreckling_dialog.png"});
     EXPECT_GT(fs::file_size("wreckling_dialog.png"), 0u);
@@ -158,12 +133,12 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     write_file(m_bin / "release", "4");
     std::string message;
     ASSERT_TRUE(eventually([&] { return !(message = window_named("Veltrano")).empty(); }));
-    ASSERT_TRUE(activate(message));
+    ASSERT_TRUE(activate_window(message));
     run_checked({"import", "-window", "root", "wreckling_message.png"});
     run_checked({"xdotool", "key", "Return"});
     ASSERT_TRUE(eventually([&] { return window_named("Veltrano").empty(); }));
     write_file(m_bin / "release", "0");
-    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(activate_window(window));
     run_checked({"xdotool", "key", "Return"});
     ASSERT_TRUE(eventually([&] { return calls() == one_call + one_call; }));
 
@@ -193,7 +168,7 @@ TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
     pid_t reporter = std::stoi(run_checked({"xdotool", "getwindowpid", window}));
     const StoppedAtEnd stop_on_failure{reporter};
     ASSERT_EQ(std::distance(fs::directory_iterator(m_data), fs::directory_iterator()), 2) << "log and dump";
-    ASSERT_TRUE(activate(window));
+    ASSERT_TRUE(activate_window(window));
     run_checked({"xdotool", "key", "Escape"});
     EXPECT_EQ(exit_status(reporter), 0);
 }

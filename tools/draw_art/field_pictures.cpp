@@ -43,19 +43,22 @@ picture effects()
     return result;
 }
 
-// The time bubble, stretched as a nine-part picture with 10-pixel corners. The page pads its
-// text 5 left, 11 right, 4 top and 11 bottom: the bubble leaves 6 columns on the right and
-// 6 rows at the bottom, where its tail points down from the corner piece at the left.
+// The time bubble, stretched as a nine-part picture with 10-pixel corners. It shows below the
+// slider with its left edge at the marker's picture, whose 2-pixel line covers the columns 7
+// and 8: the tail rises from the top left corner piece to the middle of that line. The page
+// pads the text 5 left, 11 right, 11 top and 4 bottom: the bubble leaves 6 rows for the tail
+// at the top and 6 columns on the right.
 picture popback()
 {
     picture result(72, 31);
     cairo_t* cr = result.cr();
     constexpr double tail = 6;
-    const box bubble{0, 0, result.width() - tail, result.height() - tail};
+    constexpr double tip = 8;
+    const box bubble{0, tail, result.width() - tail, result.height() - tail};
     fill_rounded(cr, bubble, corners::all(geometry::bubble_radius), palette::caption);
-    cairo_move_to(cr, 2, bubble.height - 1);
-    cairo_line_to(cr, 10, bubble.height - 1);
-    cairo_line_to(cr, 6, result.height());
+    cairo_move_to(cr, tip - 3, tail + 1);
+    cairo_line_to(cr, tip, 0);
+    cairo_line_to(cr, tip + 2, tail + 1);
     cairo_close_path(cr);
     cairo_fill(cr);
     return result;

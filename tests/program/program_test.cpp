@@ -1,0 +1,383 @@
+// cut end to end: the real program on a private display with the openbox window manager, a
+// private data folder, runtime folder and home, driven by xdotool as a user would.
+
+#include "support/child_process.h"
+#include "support/log_entries.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/virtual_display.h"
+#include "support/x_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One display for the whole run.
+class DisplayEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_display = std::make_unique<VirtualDisplay>(1920, 1080);
+        ASSERT_TRUE(m_display->ready()) << "no Xvfb with openbox";
+        // The crash reporter outlives the program that started it; as subreaper the test can
+        // still wait for it.
+        prctl(PR_SET_CHILD_SUBREAPER, 1);
+    }
+    void TearDown() override { m_display.reset(); }
+
+private:
+    std::unique_ptr<VirtualDisplay> m_display;
+};
+
+const auto* const environment = testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+const fs::path artefacts = ARTEFACTS_FOLDER;
+
+// The centre of an element of a page (one of the program's, or a file), as the page layer lays
+// it out at the size given after the events given (page_shot's event lines); -1 when hidden.
+struct Spot {
+    int x = -1, y = -1;
+};
+Spot centre_of(const std::string& page, int width, int height, const std::string& selector,
+               const std::string& events = "")
+{
+    const TempFolder temp;
+    write_file(temp / "events", events + "rect " + selector + "\n");
+    const std::string file = page.find('/') == std::string::npos ? std::string(PAGES_FOLDER) + "/" + page : page;
+    const std::string output = run_checked({PAGE_SHOT, "--width", std::to_string(width), "--height", std::to_string(height),
+                                            "--resources", PAGES_FOLDER, "--events", (temp / "events").string(), file});
+    const std::string head = "rect " + selector + " ";
+    const std::size_t at = output.rfind(head);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (at == std::string::npos || !(std::istringstream(output.substr(at + head.size())) >> x >> y >> w >> h))
+        return {};
+    return {x + w / 2, y + h / 2};
+}
+
+// The main window's buttons at its size when it opens.
+Spot main_page_spot(const std::string& selector, const std::string& events = "")
+{
+    return centre_of("DEFAULT.html", 722, 500, selector, events);
+}
+
+// The text of a settings file (UTF-16LE with a byte-order mark; the program writes ASCII).
+std::string settings_text(const fs::path& file)
+{
+    const std::string bytes = read_file(file);
+    std::string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += bytes[i];
+    return text;
+}
+
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_temp / "home");
+        fs::create_directories(m_temp / "runtime");
+        chmod((m_temp / "runtime").c_str(), 0700);
+        setenv("HOME", (m_temp / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_temp / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_temp / "runtime").c_str(), 1);
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        // No session bus: nothing may start one behind the test's back.
+        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_started)
+            stop_process(pid);
+    }
+
+    // Starts cut with the arguments (and environment settings before them); its process id.
+    pid_t start(const std::vector<std::string>& arguments = {}, const std::vector<std::string>& environment = {})
+    {
+        std::vector<std::string> command = {"env"};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.push_back(CUT_PROGRAM);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        m_started.push_back(start_process(command));
+        return m_started.back();
+    }
+
+    // The main window of the process started last, once the window manager shows it.
+    std::string main_window()
+    {
+        std::string window;
+        EXPECT_TRUE(eventually([&] {
+            window = find_window({"--all", "--pid", std::to_string(m_started.back()), "--class", "cut"});
+            return !window.empty() && window_geometry(window).width > 0;
+        }));
+        return window;
+    }
+
+    // The exit status of the process started last, or -1 when it did not end within the limit.
+    int exit_status() { return exit_status_within(m_started.back()); }
+
+    std::vector<std::string> log() const { return read_log_entries(m_data / "log.txt"); }
+
+    bool logged(const std::string& line) const
+    {
+        const std::vector<std::string> entries = log();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const std::string& entry) { return entry.find(line) != std::string::npos; });
+    }
+
+    TempFolder m_temp;
+    const fs::path m_data = m_temp / "data" / "Rud";
+    std::vector<pid_t> m_started;
+};
+
+// On the 1920 x 1080 screen, with the main page's metrics, the rounded shape.
+const WindowGeometry centred{599, 290, 722, 500, "722x500+0+0"};
+
+WindowGeometry at(int x, int y, int height = 500)
+{
+    return {x, y, 722, height, "722x" + std::to_string(height) + "+0+0"};
+}
+
+TEST_F(ProgramTest, TheMainWindowOpensCentredMovesResizesMaximisesRestoresAndRemembersItsPlace)
+{
+    start();
+    std::string window = main_window();
+    ASSERT_FALSE(window.empty());
+    const auto is_at = [&](const WindowGeometry& expected) {
+        return eventually([&] { return window_geometry(window) == expected; });
+    };
+    EXPECT_TRUE(is_at(centred)) << window_geometry(window);
+    EXPECT_TRUE(wait_until_painted(centred));
+    keep_screenshot(artefacts / "cut_main_window.png", centred);
+    EXPECT_EQ(screen_pixel(599, 290), "srgb(0,0,0)") << "the round corner shows the screen behind";
+
+    // The caption strip moves the window.
+    const WindowGeometry moved = at(699, 390);
+    EXPECT_TRUE(drag_until(599 + 300, 290 + 30, 699 + 300, 390 + 30, [&] { return window_geometry(window) == moved; }))
+        << window_geometry(window);
+
+    // The bottom row sizes it, in height only and never below 500 pixels.
+    EXPECT_TRUE(drag_until(699 + 300, 390 + 499, 699 + 350, 390 + 599,
+                           [&] { return window_geometry(window) == at(699, 390, 600); }))
+        << window_geometry(window);
+    EXPECT_TRUE(drag_until(699 + 300, 390 + 599, 699 + 300, 390 + 300, [&] { return window_geometry(window) == moved; }))
+        << window_geometry(window);
+
+    // The maximise button: the work area's height at the frame's width, with square corners
+    // (the whole window, so no shape of its own); openbox puts it at the work area's corner.
+    const Spot max_box = main_page_spot("#max_box");
+    ASSERT_GE(max_box.x, 0);
+    click_at(699 + max_box.x, 390 + max_box.y);
+    EXPECT_TRUE(is_at({0, 0, 722, 1080, ""})) << window_geometry(window);
+    EXPECT_TRUE(eventually([] { return screen_pixel(0, 0) != "srgb(0,0,0)"; })) << "no corner is cut off";
+    click_at(max_box.x, max_box.y);
+    EXPECT_TRUE(is_at(moved)) << window_geometry(window);
+
+    // The close box ends the program, which keeps the window's place.
+    const Spot close_box = main_page_spot("#close_box");
+    click_at(699 + close_box.x, 390 + close_box.y);
+    EXPECT_EQ(exit_status(), 0);
+    const std::string misc = settings_text(m_data / "config" / "misc.cfg");
+    EXPECT_NE(misc.find("winx = 699\r\n"), std::string::npos) << misc;
+    EXPECT_NE(misc.find("winy = 390\r\n"), std::string::npos) << misc;
+
+    const std::vector<std::string> entries = log();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_TRUE(entries[0].starts_with("Linux Version: ")) << entries[0];
+    EXPECT_EQ(entries[1], "Veltrano Rud Version: 1.1.11224 ");
+    EXPECT_EQ(entries.back(), "Veltrano Rud: Closed. ");
+
+    // The next start opens where the window was closed.
+    start();
+    window = main_window();
+    EXPECT_TRUE(is_at(moved)) << window_geometry(window);
+}
+
+// A settings file as the program writes it: UTF-16LE with a byte-order mark.
+std::string settings_file(const std::string& text)
+{
+    std::string bytes = "\xff\xfe";
+    for (const char c : text)
+        bytes += {c, '\0'};
+    return bytes;
+}
+
+TEST_F(ProgramTest, AFailedStartEndsInTheProgramsBoxAndKeepsTheSettingsFiles)
+{
+    // A running program as the backdrop of the box, and a second one started beside it.
+    start();
+    ASSERT_FALSE(main_window().empty());
+    const std::string profile = read_file(m_data / "config" / "default.cfg");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string misc;
+    } failures[] = {
+        {"an undeclared option", {"--bogus"}, settings_file("winx = 5\r\n")},
+        {"a settings file with a value that is no number", {}, settings_file("winx = 5\r\nwiny = high\r\n")},
+    };
+    for (const auto& failure : failures) {
+        write_file(m_data / "config" / "misc.cfg", failure.misc);
+        start(failure.arguments);
+        const std::string failed = std::to_string(m_started.back());
+        std::string box;
+        ASSERT_TRUE(eventually([&] {
+            box = find_window({"--all", "--pid", failed, "--name", "^Veltrano Rud$"});
+            return !box.empty() && window_geometry(box).width > 0;
+        })) << failure.name;
+        EXPECT_EQ(run_process({"xdotool", "search", "--onlyvisible", "--pid", failed}).output, box + "\n")
+            << failure.name << ": the box is the only window";
+        const WindowGeometry shown = window_geometry(box);
+        EXPECT_EQ(shown.width, 450) << failure.name;
+        EXPECT_EQ(shown.height, 230) << failure.name;
+        EXPECT_TRUE(wait_until_painted(shown)) << failure.name;
+        if (&failure == failures)
+            keep_screenshot(artefacts / "cut_message_box.png",
+                            {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
+        EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << failure.name;
+
+        ASSERT_TRUE(activate_window(box)) << failure.name;
+        xdotool({"key", "Return"});
+        EXPECT_EQ(exit_status(), 0) << failure.name;
+        EXPECT_EQ(read_file(m_data / "config" / "misc.cfg"), failure.misc) << failure.name << ": the file is left as it was";
+        EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile) << failure.name;
+    }
+
+    // Beside the first, a second program starts normally.
+    std::filesystem::remove(m_data / "config" / "misc.cfg");
+    start();
+    EXPECT_FALSE(main_window().empty());
+}
+
+TEST_F(ProgramTest, TheSettingsBoxOpensFromTheOptionsMenuAndItsOkKeepsTheChange)
+{
+    start();
+    const std::string window = main_window();
+    ASSERT_TRUE(eventually([&] { return window_geometry(window) == centred; }));
+    const Spot help = main_page_spot("#help-button");
+    const Spot settings =
+        main_page_spot("#Li4", "click " + std::to_string(help.x) + " " + std::to_string(help.y) + "\n");
+    ASSERT_GE(settings.x, 0);
+    ASSERT_TRUE(wait_until_painted(centred));
+    const std::string under_menu = screen_pixel(centred.x + settings.x, centred.y + settings.y);
+    click_at(centred.x + help.x, centred.y + help.y);
+    ASSERT_TRUE(eventually([&] { return screen_pixel(centred.x + settings.x, centred.y + settings.y) != under_menu; }));
+    click_at(centred.x + settings.x, centred.y + settings.y);
+
+    std::string box;
+    ASSERT_TRUE(eventually([&] { return !(box = find_window({"--name", "^Settings$"})).empty(); }));
+    WindowGeometry shown;
+    ASSERT_TRUE(eventually([&] { return (shown = window_geometry(box)).width == 420; })) << shown;
+    EXPECT_EQ(shown.height, 420);
+    EXPECT_TRUE(wait_until_painted(shown));
+    keep_screenshot(artefacts / "cut_settings_box.png", shown);
+
+    // MP3 files at a constant bit rate.
+    const Spot mp3 = centre_of("SETTINGBOX.html", 420, 420, "option[value=\"2\"]");
+    click_at(shown.x + mp3.x, shown.y + mp3.y);
+    // The page with the tab that the program shows for that choice.
+    std::string page = read_file(std::string(PAGES_FOLDER) + "/SETTINGBOX.html");
+    page.replace(page.find("name=\"m4a-option\" selected"), 26, "name=\"m4a-option\"");
+    page.replace(page.find("name=\"mp3-option\""), 17, "name=\"mp3-option\" selected");
+    write_file(m_temp / "mp3 tab.html", page);
+    const Spot normal = centre_of((m_temp / "mp3 tab.html").string(), 420, 420, "#mode0");
+    ASSERT_GE(normal.x, 0);
+    click_at(shown.x + normal.x, shown.y + normal.y);
+    const Spot ok = centre_of("SETTINGBOX.html", 420, 420, "#ok-button");
+    click_at(shown.x + ok.x, shown.y + ok.y);
+    EXPECT_TRUE(eventually([&] { return find_window({"--name", "^Settings$"}).empty(); }));
+
+    const Spot close_box = main_page_spot("#close_box");
+    click_at(centred.x + close_box.x, centred.y + close_box.y);
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_NE(settings_text(m_data / "config" / "default.cfg").find("mp3-vbr = 0\r\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, NumbersStayInTheCLocaleForAGermanUser)
+{
+    const TempFolder locales;
+    run_checked({"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()});
+    const fs::path probe = m_temp / "locale probe";
+    start({}, {"LOCPATH=" + locales.path().string(), "LANG=de_DE.UTF-8", "LC_ALL=",
+               "CUT_LOCALE_PROBE=" + probe.string(), std::string("LD_PRELOAD=") + LOCALE_PROBE,
+               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    ASSERT_FALSE(main_window().empty());
+    ASSERT_TRUE(eventually([&] { return fs::exists(probe) && fs::file_size(probe) > 0; }));
+    EXPECT_EQ(read_file(probe), "C\nde_DE.UTF-8\n1.5\n");
+}
+
+TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
+{
+    const pid_t program = start();
+    ASSERT_FALSE(main_window().empty());
+    kill(program, SIGSEGV);
+    EXPECT_EQ(exit_status(), 128 + SIGSEGV);
+
+    std::string reporter;
+    ASSERT_TRUE(eventually([&] { return !(reporter = find_window({"--name", "^Veltrano Crash Reporter$"})).empty(); }));
+    std::vector<fs::path> dumps;
+    for (const auto& entry : fs::directory_iterator(m_data)) {
+        if (entry.path().extension() == ".dmp")
+            dumps.push_back(entry.path());
+    }
+    ASSERT_EQ(dumps.size(), 1u);
+    m_started.push_back(std::stoi(run_checked({"xdotool", "getwindowpid", reporter})));
+    std::string arguments = read_file("/proc/" + std::to_string(m_started.back()) + "/cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', '\n');
+    EXPECT_TRUE(arguments.ends_with("\n" + dumps.front().string() + "\n")) << arguments;
+    ASSERT_TRUE(activate_window(reporter));
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithoutADump)
+{
+    std::string profile;
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t program = start();
+        ASSERT_FALSE(main_window().empty());
+        if (profile.empty())
+            profile = read_file(m_data / "config" / "default.cfg");
+        kill(program, number);
+        EXPECT_EQ(exit_status(), 128 + number);
+        EXPECT_TRUE(logged("Stopped by signal " + std::to_string(number)));
+        EXPECT_FALSE(logged("Closed"));
+    }
+    for (const auto& entry : fs::directory_iterator(m_data))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+    // Only a close saves the settings.
+    EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile);
+
+    // Also while the box of a failed start waits for the user.
+    start({"--bogus"});
+    const std::string failed = std::to_string(m_started.back());
+    ASSERT_TRUE(eventually([&] { return !find_window({"--all", "--pid", failed, "--name", "^Veltrano Rud$"}).empty(); }));
+    kill(m_started.back(), SIGTERM);
+    EXPECT_EQ(exit_status(), 128 + SIGTERM);
+}
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoLogsTheFailureAndTouchesNoSettings)
+{
+    const ProcessResult result = run_process({"env", "-u", "DISPLAY", CUT_PROGRAM}, {.capture_errors = true});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.output.find("cannot open the display"), std::string::npos) << result.output;
+    EXPECT_TRUE(logged("Main::InitInstance() - std::exception( cannot open the display )"));
+    EXPECT_TRUE(fs::is_empty(m_data / "config"));
+}
+
+}  // namespace
