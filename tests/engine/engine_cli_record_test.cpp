@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -114,8 +115,24 @@ TEST_F(RecordCommand, HearsWhatIsPlayedAndFollowsTheDefaultSink)
 
 TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
 {
+    // Killed once the recording runs: its streams are connected and recorded samples reach the
+    // output (a kill while the source is still being made ends in another message).
     std::thread killer([&] {
         EXPECT_TRUE(daemon.wait_for_capture_streams(2));
+        // The recording's WAV file, the output or its temporary file beside it.
+        const auto recorded_bytes = [&] {
+            std::uintmax_t largest = 0;
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+                const std::uintmax_t size = entry.file_size(error);
+                if (entry.path().extension() == ".wav" && !error)
+                    largest = std::max(largest, size);
+            }
+            return largest;
+        };
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (recorded_bytes() < 48000 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         daemon.kill();
     });
     const auto started = std::chrono::steady_clock::now();
