@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -22,6 +23,7 @@ public:
         g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate), &window);
         g_signal_connect(widget, "window-state-event", G_CALLBACK(on_window_state), &window);
         g_signal_connect(widget, "configure-event", G_CALLBACK(on_configure), &window);
+        g_signal_connect(widget, "map-event", G_CALLBACK(on_map), &window);
         g_signal_connect(widget, "delete-event", G_CALLBACK(on_delete), &window);
         g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), &window);
         g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key), &window);
@@ -57,6 +59,28 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, TopLevel* window)
     {
         guarded(L"ui::TopLevel::configure", [&] { window->UpdateSizeLimits(); });
+        return FALSE;
+    }
+
+    // The window manager puts a window into a frame of its own when it maps it, at the place
+    // asked for; on a busy machine it may not tell the window so, and GDK keeps the place the
+    // window had before, such as (0, 0). GTK finds the window under a drop by that place, so
+    // every drop would be refused until the window moved. A frameless window whose known place
+    // is not the one it asked for asks for it once more when first mapped: the window manager's
+    // answer tells GDK where the window is.
+    static gboolean on_map(GtkWidget* widget, GdkEvent*, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::map", [&] {
+            GdkWindow* gdk_window = gtk_widget_get_window(widget);
+            const bool first = !std::exchange(window->m_mapped_before, true);
+            if (!first || !gdk_window || gtk_window_get_decorated(GTK_WINDOW(widget)) || window->m_zoomed || window->m_iconic)
+                return;
+            int x = 0, y = 0;
+            gdk_window_get_position(gdk_window, &x, &y);
+            const Rect& asked = window->m_restored;
+            if (x != asked.left || y != asked.top)
+                gdk_window_move(gdk_window, asked.left, asked.top);
+        });
         return FALSE;
     }
 
@@ -107,6 +131,7 @@ bool TopLevel::CreateTopLevel(bool decorated, Window* owner, Rect rect)
     }
     m_zoomed = m_iconic = false;
     m_limits_applied = false;
+    m_mapped_before = false;
     m_restored = rect;
     if (!CreateWith(widget, nullptr, rect))
         return false;

@@ -44,6 +44,7 @@ private:
     bool m_zoomed = false;
     bool m_iconic = false;
     Rect m_restored;
+    bool m_mapped_before = false;
     Point m_min_track{1, 1};
     Point m_max_track{0, 0};
     bool m_limits_applied = false;
