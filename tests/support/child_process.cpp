@@ -1,5 +1,7 @@
 #include "support/child_process.h"
 
+#include "support/eventually.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,11 +12,15 @@
 
 extern char** environ;
 
-pid_t start_process(const std::vector<std::string>& argv)
+pid_t start_process(const std::vector<std::string>& argv, const std::filesystem::path& output)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!output.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -38,8 +44,12 @@ int wait_for_process(pid_t pid)
 
 void stop_process(pid_t pid)
 {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(20))) {
+        kill(pid, SIGKILL);
         wait_for_process(pid);
     }
 }

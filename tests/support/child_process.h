@@ -3,15 +3,18 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
-// Starts the program (looked up on PATH) without waiting; standard input from /dev/null.
-// Returns -1 when it cannot be started.
-pid_t start_process(const std::vector<std::string>& argv);
+// Starts the program (looked up on PATH) without waiting; standard input from /dev/null, and
+// standard output and error appended to the file when one is given. Returns -1 when it cannot
+// be started.
+pid_t start_process(const std::vector<std::string>& argv, const std::filesystem::path& output = {});
 
 // Waits for the process and returns its exit status, or 128 + the signal that ended it.
 int wait_for_process(pid_t pid);
 
-// Ends the process (SIGTERM) and waits for it; nothing for -1.
+// Ends the process (SIGTERM; SIGKILL when it has not ended within 20 seconds) and waits for
+// it; nothing for -1.
 void stop_process(pid_t pid);

@@ -1,0 +1,448 @@
+#include "cut_flow.h"
+
+#include "support/child_process.h"
+#include "support/eventually.h"
+#include "support/process.h"
+
+#include <glib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+constexpr const char* main_title = "Veltrano Rud";
+// Differences of anti-aliased text between the window and page_shot stay within this, in each
+// colour channel; a different character does not.
+constexpr int text_tolerance = 48;
+
+// When the process started (in clock ticks since boot), so that a process id taken over by
+// another process is told apart; empty when there is no such process.
+std::string start_time(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t after_name = text.rfind(')');
+    if (after_name == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(after_name + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field;
+}
+
+// Whether the process has ended; a child of the test is reaped.
+bool ended(const Started& process)
+{
+    int status = 0;
+    if (waitpid(process.pid, &status, WNOHANG) == process.pid)
+        return true;
+    return start_time(process.pid) != process.start_time;
+}
+
+// Ends a process of the flow: asked first, killed when it does not end.
+void end_process(const Started& process)
+{
+    if (process.pid <= 0 || ended(process))
+        return;
+    kill(process.pid, SIGTERM);
+    if (!eventually([&] { return ended(process); }, std::chrono::seconds(20))) {
+        kill(process.pid, SIGKILL);
+        eventually([&] { return ended(process); });
+    }
+}
+
+std::string test_name()
+{
+    return testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+}  // namespace
+
+void CutFlow::SetUp()
+{
+    // The screenshots of an earlier run of the test go.
+    if (fs::exists(ARTEFACTS_FOLDER))
+        for (const fs::directory_entry& kept : fs::directory_iterator(ARTEFACTS_FOLDER))
+            if (kept.path().filename().string().rfind(test_name() + "-", 0) == 0)
+                fs::remove(kept.path());
+
+    // The tools and the program that the flow runs keep the leak checker's list of the
+    // suppressions it used to themselves.
+    if (const char* leaks = std::getenv("LSAN_OPTIONS"))
+        m_leak_options.emplace("LSAN_OPTIONS", std::string(leaks) + ":print_suppressions=0");
+}
+
+void CutFlow::TearDown()
+{
+    if (m_cut > 0)
+        end_process({m_cut, start_time(m_cut)});
+    for (const Started& other : m_others)
+        end_process(other);
+    if (HasFailure() && fs::exists(m_home / "cut.log"))
+        std::cout << "cut's output:\n" << read_file(m_home / "cut.log") << "\n";
+}
+
+void CutFlow::start_cut()
+{
+    const std::size_t from = desktop().windows.size();
+    m_cut = start_process({CUT_PROGRAM}, m_home / "cut.log");
+    ASSERT_GT(m_cut, 0);
+    const std::optional<WindowEvent> window = wait_for_window(main_title, from);
+    ASSERT_TRUE(window);
+    m_main_window_id = window->window;
+    // Shown once its play button is, a picture of the page. The window's place is read again
+    // meanwhile: the window manager may still be placing it.
+    const PageShotResult first = take_page_shot(main_page(), {"#play-button"});
+    const Area button = first.areas.at("#play-button").value_or(Area{});
+    const Picture wanted = first.picture.crop(button);
+    long apart = 0;
+    const bool shown = eventually([&] {
+        find_main_window();
+        apart = Picture::screen(button.moved(m_main_window.x, m_main_window.y)).differing(wanted, 16);
+        return apart == 0;
+    });
+    if (!shown)
+        keep("not shown", Area{0, 0, 1920, 1080});
+    ASSERT_TRUE(shown) << "the main window at " << m_main_window.x << "," << m_main_window.y << " does not show its page: "
+                       << apart << " pixels differ";
+}
+
+void CutFlow::find_main_window()
+{
+    m_main_window = window_area(m_main_window_id);
+}
+
+int CutFlow::close_cut()
+{
+    click("#close_box");
+    return cut_exit_status();
+}
+
+int CutFlow::cut_exit_status()
+{
+    int status = 0;
+    if (!eventually([&] { return waitpid(m_cut, &status, WNOHANG) == m_cut; }))
+        return -1;
+    m_cut = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+Area CutFlow::on_screen(const std::string& selector, const std::vector<std::string>& events) const
+{
+    // The page's layout is the same in every flow: each selector and state is laid out once.
+    static std::map<std::pair<std::string, std::vector<std::string>>, std::optional<Area>> known;
+    auto found = known.find({selector, events});
+    if (found == known.end()) {
+        PageShot shot = main_page();
+        shot.events = events;
+        found = known.emplace(std::pair{selector, events}, take_page_shot(shot, {selector}).areas[selector]).first;
+    }
+    EXPECT_TRUE(found->second) << selector << " is not shown";
+    return found->second.value_or(Area{}).moved(m_main_window.x, m_main_window.y);
+}
+
+bool CutFlow::shows(const std::string& selector, const std::vector<PageShot>& looks, const std::optional<Area>& window) const
+{
+    std::vector<Picture> drawn;
+    Area part;
+    for (const PageShot& look : looks) {
+        const PageShotResult shot = take_page_shot(look, {selector});
+        if (drawn.empty())
+            part = shot.areas.at(selector).value_or(Area{});
+        drawn.push_back(shot.picture);
+    }
+    EXPECT_GT(part.width, 0) << selector << " is not shown in the first look";
+    return shows(part, drawn, window.value_or(m_main_window));
+}
+
+bool CutFlow::shows(const Area& part, const std::vector<Picture>& looks, const Area& window) const
+{
+    rest_pointer();
+    std::vector<long> apart;
+    const bool shown = eventually([&] {
+        const Picture screen = Picture::screen(part.moved(window.x, window.y));
+        apart.clear();
+        for (const Picture& look : looks)
+            apart.push_back(screen.differing(look.crop(part), text_tolerance));
+        return std::min_element(apart.begin(), apart.end()) == apart.begin() &&
+               std::count(apart.begin(), apart.end(), apart.front()) == 1;
+    });
+    std::ostringstream differences;
+    for (const long pixels : apart)
+        differences << " " << pixels;
+    EXPECT_TRUE(shown) << "apart from each look by" << differences.str() << " pixels";
+    return shown;
+}
+
+bool CutFlow::shows_exactly(const Area& part, const Picture& page, int tolerance) const
+{
+    const Picture wanted = page.crop(part);
+    long apart = 0;
+    const bool shown = eventually([&] {
+        apart = Picture::screen(part.moved(m_main_window.x, m_main_window.y)).differing(wanted, tolerance);
+        return apart == 0;
+    });
+    EXPECT_TRUE(shown) << apart << " pixels differ";
+    return shown;
+}
+
+void CutFlow::xdotool(std::vector<std::string> arguments)
+{
+    EXPECT_TRUE(::xdotool(arguments)) << arguments[0];
+}
+
+void CutFlow::click_at(int x, int y)
+{
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void CutFlow::click(const std::string& selector, const std::vector<std::string>& events)
+{
+    const Area area = on_screen(selector, events);
+    click_at(area.centre_x(), area.centre_y());
+}
+
+void CutFlow::drag(int from_x, int from_y, int to_x, int to_y)
+{
+    xdotool({"mousemove", std::to_string(from_x), std::to_string(from_y), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        xdotool({"mousemove", std::to_string(from_x + (to_x - from_x) * step / 4), std::to_string(from_y + (to_y - from_y) * step / 4)});
+    xdotool({"mouseup", "1"});
+}
+
+void CutFlow::rest_pointer()
+{
+    xdotool({"mousemove", "5", "1075"});
+}
+
+std::optional<WindowEvent> CutFlow::wait_for_window(const std::string& title, std::size_t from, pid_t owner) const
+{
+    const pid_t pid = owner == 0 ? m_cut : owner;
+    return wait_for_mapped(from, "\"" + title + "\"", [&](const WindowEvent& event) {
+        return (pid == -1 || event.pid == pid) && event.title == title;
+    });
+}
+
+std::optional<WindowEvent> CutFlow::wait_for_mapped(std::size_t from, const std::string& what,
+                                                    const std::function<bool(const WindowEvent&)>& match) const
+{
+    const std::optional<WindowEvent> mapped = desktop().windows.wait_for(
+        from, [&](const WindowEvent& event) { return event.kind == WindowEvent::mapped && match(event); });
+    if (!mapped) {
+        std::ostringstream seen;
+        for (const WindowEvent& event : desktop().windows.events(from))
+            seen << " [" << event.kind << " 0x" << std::hex << event.window << std::dec << " pid " << event.pid << " \""
+                 << event.title << "\" " << event.type << "]";
+        ADD_FAILURE() << "no window " << what << " was shown; seen:" << seen.str();
+    }
+    return mapped;
+}
+
+bool CutFlow::wait_until_gone(unsigned long window, std::size_t from, std::chrono::milliseconds bound)
+{
+    return eventually(
+        [&] {
+            for (const WindowEvent& event : desktop().windows.events(from))
+                if (event.window == window && (event.kind == WindowEvent::unmapped || event.kind == WindowEvent::destroyed))
+                    return true;
+            return false;
+        },
+        bound);
+}
+
+bool CutFlow::wait_for_focus(unsigned long window)
+{
+    // The window manager focuses a new window of the program; a child of it may hold the focus.
+    return eventually([&] {
+        const std::string focused = run_process({"xdotool", "getwindowfocus"}).output;
+        return std::strtoul(focused.c_str(), nullptr, 10) == window;
+    });
+}
+
+bool CutFlow::task_box_came_and_went(std::size_t from) const
+{
+    const std::optional<WindowEvent> box = wait_for_mapped(
+        from, "with a percentage", [&](const WindowEvent& event) { return event.pid == m_cut && event.title.ends_with(" %"); });
+    return box && wait_until_gone(box->window, from);
+}
+
+bool CutFlow::file_manager_shows(const fs::path& file)
+{
+    gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+    const bool shown = uri && desktop().bus.wait_for_shown(uri);
+    g_free(uri);
+    return shown;
+}
+
+bool CutFlow::exported(const fs::path& file) const
+{
+    return file_manager_shows(file) && wait_for_focus(m_main_window_id);
+}
+
+void CutFlow::confirm(unsigned long chooser, std::size_t from)
+{
+    // The chooser takes a typed name only once it has read the folder; until then Return does
+    // nothing, and is pressed again while the chooser still has the focus.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        if (wait_until_gone(chooser, from, std::chrono::seconds(attempt == 0 ? 1 : 5)))
+            return;
+        if (wait_for_focus(chooser))
+            xdotool({"key", "Return"});
+    }
+    ADD_FAILURE() << "the chooser did not take the typed name";
+}
+
+void CutFlow::open_with_chooser(const fs::path& file)
+{
+    const std::size_t from = desktop().windows.size();
+    click("#browse-button");
+    const std::optional<WindowEvent> shown = wait_for_window("Open", from);
+    ASSERT_TRUE(shown);
+    const unsigned long chooser = shown->window;
+    ASSERT_TRUE(wait_for_focus(chooser));
+    // Ctrl+L shows the location entry above the list; typed before it is there, keys are lost.
+    const Area area = window_area(chooser);
+    const Area top{area.x, area.y, area.width, 60};
+    const Picture before = Picture::screen(top);
+    xdotool({"key", "ctrl+l"});
+    EXPECT_TRUE(eventually([&] { return Picture::screen(top).differing(before, 16) > 0; })) << "no location entry";
+    xdotool({"type", "--delay", "5", file.string()});
+    keep("open chooser", area);
+    xdotool({"key", "Return"});
+    confirm(chooser, from);
+}
+
+std::size_t CutFlow::export_with_chooser(int filter, const fs::path& typed)
+{
+    const std::size_t from = desktop().windows.size();
+    click("#go-button");
+    const std::optional<WindowEvent> shown = wait_for_window("Save", from);
+    if (!shown)
+        return from;
+    const unsigned long chooser = shown->window;
+    EXPECT_TRUE(wait_for_focus(chooser));
+    const Area area = window_area(chooser);
+    choose_filter(area, filter);
+    xdotool({"key", "alt+n", "ctrl+a"});
+    xdotool({"type", "--delay", "5", typed.string()});
+    keep("save chooser", area);
+    xdotool({"key", "Return"});
+    confirm(chooser, from);
+    return from;
+}
+
+void CutFlow::choose_filter(const Area& chooser, int filter)
+{
+    // The filter list sits at the chooser's bottom right and starts at the filter chosen last.
+    // Its menu comes up in a window of its own, the four filters in rows of equal height; a
+    // filter is clicked once the menu shows the pointer over it (the menu is in place and takes
+    // input), and taken once the list shows another filter than before.
+    const int x = chooser.x + chooser.width - 83, y = chooser.y + chooser.height - 70;
+    const Area list{x - 70, y - 12, 140, 24};
+    for (int attempt = 0; attempt < 3 && m_filter != filter; ++attempt) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        const Picture before = settled(list);
+        const std::size_t from = desktop().windows.size();
+        xdotool({"click", "1"});
+        const std::optional<WindowEvent> menu = wait_for_mapped(
+            from, "of the filters", [&](const WindowEvent& event) { return event.pid == m_cut && event.type == "COMBO"; });
+        if (!menu)
+            return;
+        Area items;
+        eventually([&] {
+            const Area now = window_area(menu->window);
+            const bool still = now == items && now.height > 4;
+            items = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return still;
+        });
+        const int row = items.height / 4;
+        const Area item{items.x, items.y + row * (filter - 1), items.width, row};
+        const Picture unlit = Picture::screen(item);
+        if (move_until(item.centre_x(), item.centre_y(), [&] { return Picture::screen(item).differing(unlit, 16) > 0; }))
+            xdotool({"click", "1"});
+        else
+            xdotool({"key", "Escape"});
+        EXPECT_TRUE(wait_until_gone(menu->window, from));
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        if (eventually([&] { return Picture::screen(list).differing(before, 16) > 0; }, std::chrono::seconds(10)))
+            m_filter = filter;
+    }
+    EXPECT_EQ(m_filter, filter) << "the filter list does not show the filter";
+}
+
+void CutFlow::drop(const fs::path& item)
+{
+    const Drop drop = drop_from_helper(desktop().windows, DRAG_SOURCE, item, m_main_window.centre_x(),
+                                       m_main_window.centre_y(), m_home / "drag-source.log");
+    EXPECT_TRUE(drop.taken) << "the main window does not take the drop; the drag helper told: " << drop.told;
+}
+
+Started CutFlow::end_on_tear_down(pid_t pid)
+{
+    m_others.push_back({pid, start_time(pid)});
+    return m_others.back();
+}
+
+bool CutFlow::has_ended(const Started& process)
+{
+    return eventually([&] { return ended(process); });
+}
+
+void CutFlow::move_main_window(int dx, int dy)
+{
+    // The window manager moves the window once the program has asked it to, from the point of
+    // the press on.
+    const Area from = m_main_window;
+    const int x = from.x + 400, y = from.y + 25;
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+    const bool moved = move_until(x + dx, y + dy, [&] {
+        find_main_window();
+        return m_main_window.x != from.x;
+    });
+    xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+    EXPECT_TRUE(moved && eventually([&] {
+        find_main_window();
+        return m_main_window == from.moved(dx, dy);
+    })) << "the window is at " << m_main_window.x << "," << m_main_window.y;
+    xdotool({"mouseup", "1"});
+}
+
+Picture CutFlow::settled(const Area& area)
+{
+    // Two looks in a row, a tenth of a second apart, are the same.
+    Picture shown = Picture::screen(area);
+    eventually([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Picture again = Picture::screen(area);
+        const bool still = again.differing(shown) == 0;
+        shown = std::move(again);
+        return still;
+    }, std::chrono::seconds(10));
+    return shown;
+}
+
+void CutFlow::keep(const std::string& step, const std::optional<Area>& area)
+{
+    const fs::path folder = ARTEFACTS_FOLDER;
+    fs::create_directories(folder);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", ++m_screenshots);
+    std::string name = test_name() + "-" + number + "-" + step;
+    for (char& c : name)
+        if (c == ' ')
+            c = '_';
+    const Picture shown = settled(area.value_or(m_main_window));
+    EXPECT_TRUE(shown.save(folder / (name + ".png")));
+}
