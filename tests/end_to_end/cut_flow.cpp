@@ -355,10 +355,12 @@ void CutFlow::choose_filter(const Area& chooser, int filter)
         const Picture before = settled(list);
         const std::size_t from = desktop().windows.size();
         xdotool({"click", "1"});
-        const std::optional<WindowEvent> menu = wait_for_mapped(
-            from, "of the filters", [&](const WindowEvent& event) { return event.pid == m_cut && event.type == "COMBO"; });
+        // On a busy machine the click may close a menu that came up late; it is clicked again.
+        const std::optional<WindowEvent> menu = desktop().windows.wait_for(from, [&](const WindowEvent& event) {
+            return event.kind == WindowEvent::mapped && event.pid == m_cut && event.type == "COMBO";
+        });
         if (!menu)
-            return;
+            continue;
         Area items;
         eventually([&] {
             const Area now = window_area(menu->window);
