@@ -4,6 +4,7 @@
 
 #include "support/child_process.h"
 #include "support/process.h"
+#include "support/x_desktop.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,7 +139,7 @@ bool RunningCut::close()
 {
     const Area window = window_area(m_window);
     const Area button = m_page.close_box.moved(window.x, window.y);
-    xdotool({"mousemove", std::to_string(button.centre_x()), std::to_string(button.centre_y()), "click", "1"});
+    run_xdotool({"mousemove", std::to_string(button.centre_x()), std::to_string(button.centre_y()), "click", "1"});
     int status = -1;
     const bool ended = first_seen([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, std::chrono::seconds(30)).has_value();
     if (!ended)

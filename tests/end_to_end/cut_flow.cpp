@@ -197,16 +197,6 @@ bool CutFlow::shows_exactly(const Area& part, const Picture& page, int tolerance
     return shown;
 }
 
-void CutFlow::xdotool(std::vector<std::string> arguments)
-{
-    EXPECT_TRUE(::xdotool(arguments)) << arguments[0];
-}
-
-void CutFlow::click_at(int x, int y)
-{
-    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-}
-
 void CutFlow::click(const std::string& selector, const std::vector<std::string>& events)
 {
     const Area area = on_screen(selector, events);

@@ -10,6 +10,7 @@
 
 #include "support/desktop/program_home.h"
 #include "support/desktop/user_input.h"
+#include "support/x_desktop.h"
 #include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,7 @@ protected:
     // picture exactly (up to the tolerance in each colour channel); false when it did not.
     bool shows_exactly(const Area& part, const Picture& page, int tolerance = 0) const;
 
-    // --- Real input.
-    static void xdotool(std::vector<std::string> arguments);
-    static void click_at(int x, int y);
+    // --- Real input (besides xdotool and click_at of support/x_desktop.h).
     void click(const std::string& selector, const std::vector<std::string>& events = {});
     // Presses the button at one point, moves in steps and releases it at the other.
     static void drag(int from_x, int from_y, int to_x, int to_y);

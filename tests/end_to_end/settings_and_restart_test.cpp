@@ -5,6 +5,7 @@
 #include "media.h"
 
 #include "support/process.h"
+#include "support/settings_file.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ PageShot ogg_settings(const Area& box, int quality, std::vector<std::string> eve
              {"name=\"ogg-option\"", "name=\"ogg-option\" selected"},
              {option, "<option value=\"" + number + "\" selected>" + option.substr(option.find('>') + 1)}},
             std::move(events)};
-}
-
-// The text of a settings file: UTF-16 with a byte-order mark, of ASCII characters, lines ending
-// in CR LF.
-std::string settings_text(const fs::path& file)
-{
-    const std::string bytes = read_file(file);
-    std::string text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += bytes[i];
-    return text;
 }
 
 class Restarting : public CutFlow {

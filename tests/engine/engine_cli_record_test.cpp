@@ -2,6 +2,7 @@
 // source is a 440 Hz sine, the default sink a null sink.
 
 #include "engine_cli_output.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/pulse_daemon.h"
 
@@ -130,9 +131,7 @@ TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
             }
             return largest;
         };
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (recorded_bytes() < 48000 && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        eventually([&] { return recorded_bytes() >= 48000; });
         daemon.kill();
     });
     const auto started = std::chrono::steady_clock::now();

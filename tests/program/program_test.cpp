@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 #include "support/log_entries.h"
 #include "support/process.h"
+#include "support/settings_file.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
 #include "support/x_desktop.h"
@@ -72,16 +73,6 @@ Spot centre_of(const std::string& page, int width, int height, const std::string
 Spot main_page_spot(const std::string& selector, const std::string& events = "")
 {
     return centre_of("DEFAULT.html", 722, 500, selector, events);
-}
-
-// The text of a settings file (UTF-16LE with a byte-order mark; the program writes ASCII).
-std::string settings_text(const fs::path& file)
-{
-    const std::string bytes = read_file(file);
-    std::string text;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-        text += bytes[i];
-    return text;
 }
 
 class ProgramTest : public testing::Test {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -31,16 +30,6 @@ std::string screen_facts(const WindowGeometry& area, const std::string& format)
 }
 
 }  // namespace
-
-bool eventually(const std::function<bool()>& condition)
-{
-    for (int tries = 0; tries < 6000; ++tries) {
-        if (condition())
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
 
 std::string find_window(const std::vector<std::string>& search)
 {
@@ -73,11 +62,16 @@ WindowGeometry window_geometry(const std::string& window)
     return geometry;
 }
 
-void xdotool(const std::vector<std::string>& arguments)
+bool run_xdotool(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    EXPECT_EQ(run_process(command).exit_code, 0) << arguments.front();
+    return run_process(command).exit_code == 0;
+}
+
+void xdotool(const std::vector<std::string>& arguments)
+{
+    EXPECT_TRUE(run_xdotool(arguments)) << arguments.front();
 }
 
 void click_at(int x, int y)

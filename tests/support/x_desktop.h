@@ -4,6 +4,8 @@
 // import for what the screen shows. Every wait polls its condition with a generous bound and
 // never sleeps a fixed time.
 
+#include "support/eventually.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -11,9 +13,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Polls until the condition holds; false when it did not within a minute.
-bool eventually(const std::function<bool()>& condition);
 
 // The first window that `xdotool search --onlyvisible` finds with the search arguments, or "".
 // xdotool takes a window that meets any one condition unless "--all" comes first: {"--all",
@@ -33,7 +32,9 @@ struct WindowGeometry {
 std::ostream& operator<<(std::ostream& out, const WindowGeometry& geometry);
 WindowGeometry window_geometry(const std::string& window);
 
-// Runs xdotool with the arguments; a failure fails the test.
+// Runs xdotool with the arguments; false when it fails.
+bool run_xdotool(const std::vector<std::string>& arguments);
+// The same; a failure fails the test.
 void xdotool(const std::vector<std::string>& arguments);
 
 // A left click at the screen point.

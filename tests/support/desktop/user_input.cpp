@@ -3,6 +3,7 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/process.h"
+#include "support/x_desktop.h"
 
 #include <X11/Xlib.h>
 
@@ -17,12 +18,6 @@ int ignore_x_error(Display*, XErrorEvent*)
 }
 
 }  // namespace
-
-bool xdotool(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "xdotool");
-    return run_process(arguments).exit_code == 0;
-}
 
 Area window_area(unsigned long window)
 {
@@ -46,7 +41,7 @@ bool move_until(int x, int y, const std::function<bool()>& done)
 {
     int step = 0;
     return eventually([&] {
-        xdotool({"mousemove", std::to_string(x + (++step % 2)), std::to_string(y)});
+        run_xdotool({"mousemove", std::to_string(x + (++step % 2)), std::to_string(y)});
         return done();
     });
 }
@@ -68,12 +63,12 @@ Drop drop_from_helper(const WindowLog& windows, const std::filesystem::path& dra
         // The pointer moves on (by a pixel back and forth) until the drag has begun, and then
         // until the window under the point has taken it.
         const Area area = window_area(shown->window);
-        xdotool({"mousemove", std::to_string(area.centre_x()), std::to_string(area.centre_y()), "mousedown", "1"});
+        run_xdotool({"mousemove", std::to_string(area.centre_x()), std::to_string(area.centre_y()), "mousedown", "1"});
         drop.taken = move_until(area.centre_x() + 20, area.centre_y() + 20, [&] { return said("begin"); }) &&
                      move_until(x, y, [&] { return said("accepted"); });
         drop.windows_at_release = windows.size();
         drop.released = std::chrono::steady_clock::now();
-        xdotool({"mouseup", "1"});
+        run_xdotool({"mouseup", "1"});
         drop.taken = drop.taken && eventually([&] { return said("end"); });
     }
     stop_process(helper);

@@ -1,6 +1,7 @@
 #pragma once
-// Real input through the X server ($DISPLAY), as a user gives it: xdotool for the pointer and
-// the keys, where a window is, and a file dropped from another program.
+// Real input through the X server ($DISPLAY), as a user gives it, beside support/x_desktop.h:
+// where a window is (asked of the X server directly, for polling loops), a pointer that moves
+// until something happened, and a file dropped from another program.
 
 #include "support/desktop/picture.h"
 #include "support/desktop/window_log.h"
@@ -10,9 +11,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// Runs xdotool with the arguments; false when it fails.
-bool xdotool(std::vector<std::string> arguments);
 
 // The window's area on the screen, without the window manager's frame; empty when it is gone.
 Area window_area(unsigned long window);
