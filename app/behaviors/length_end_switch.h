@@ -4,7 +4,7 @@
 // other value ("End") shows #end_time, hides #length_time and checks #set_end, whose border
 // then takes the end field's colour. Both fields stay in the page.
 
-#include "platform/html/widgets/popup_button.h"
+#include "platform/html/popup_button.h"
 
 class length_end_switch : public html::popup_button {
 public:

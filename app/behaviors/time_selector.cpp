@@ -7,7 +7,7 @@
 
 #include "app/behaviors/int_attribute.h"
 #include "app/behaviors/page_behaviors.h"
-#include "app/time_text.h"
+#include "app/behaviors/time_text.h"
 
 namespace {
 

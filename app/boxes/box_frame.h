@@ -5,7 +5,7 @@
 // user cannot change it. The box cannot be created when its view cannot (DoModal answers -1).
 // OK and Cancel commands, Escape and the close button end it with IDOK or IDCANCEL.
 
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 #include "platform/ui/dialog.h"
 
 #include <string>

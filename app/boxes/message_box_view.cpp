@@ -4,7 +4,7 @@
 #include "platform/html/dom_edit.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/launch.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <exception>
 

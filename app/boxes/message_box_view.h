@@ -5,7 +5,7 @@
 // icon is shown only for MB_ICONINFORMATION without that bit; every other box shows the
 // warning icon. The OK button has the focus, so Enter and Space act on it.
 
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "app/boxes/progress_view.h"
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <algorithm>
 #include <chrono>

@@ -7,7 +7,7 @@
 // report; it is computed anew at most every 1.5 seconds, and the remaining time counts down
 // with every report in between. Times come from a steady clock that tests replace.
 
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 
 #include <cstdint>
 #include <functional>

@@ -6,7 +6,7 @@
 
 #include "app/boxes/box_frame.h"
 #include "app/boxes/settings_form.h"
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 
 class CSettingBoxView : public layout_view {
 public:

@@ -4,7 +4,7 @@
 #include "base/guarded.h"
 #include "platform/html/view.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <algorithm>
 #include <array>

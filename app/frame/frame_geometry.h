@@ -3,7 +3,7 @@
 // part of it a point lies on, its size limits and its shape. Pure functions of their
 // arguments, so the frame's rules can be checked without a window.
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 #include "platform/ui/region.h"
 
 // The frame's six sizes in pixels.

@@ -2,7 +2,7 @@
 
 #include "base/guarded.h"
 #include "base/text_convert.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <boost/locale/generator.hpp>
 #include <boost/locale/localization_backend.hpp>

@@ -8,7 +8,7 @@
 
 #include "app/controller/app_core.h"
 #include "app/views/commands.h"
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 #include "app/views/selection.h"
 
 #include <functional>

@@ -6,7 +6,7 @@
 #include "app/boxes/export_box.h"
 #include "app/boxes/load_box.h"
 #include "app/settings/settings_manager.h"
-#include "app/time_text.h"
+#include "app/behaviors/time_text.h"
 #include "app/views/commands.h"
 #include "app/views/folder_drop.h"
 #include "app/views/output_checks.h"

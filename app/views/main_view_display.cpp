@@ -2,7 +2,7 @@
 // that keep the slider and the three time fields consistent.
 #include "app/views/main_view.h"
 
-#include "app/time_text.h"
+#include "app/behaviors/time_text.h"
 #include "base/text_convert.h"
 
 #include <filesystem>

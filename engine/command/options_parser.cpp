@@ -4,7 +4,7 @@
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 #include "engine/command/command_line.h"
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 #include "engine/command/file_name_rules.h"
 #include "engine/command/option_numbers.h"
 #include "engine/command/playlist_reader.h"

@@ -1,7 +1,7 @@
 #include "engine/command/trim_selection.h"
 
-#include "engine/command/effect_lookup.h"
-#include "engine/command/position_parser.h"
+#include "engine/sox_effects/effect_lookup.h"
+#include "engine/sox_effects/position_parser.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "engine/effects/effect_instance.h"
 
 #include "base/vl_error.h"
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 #include "engine/effects/effect_arguments.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "base/log.h"
 #include "base/messages.h"
 #include "base/vl_error.h"
-#include "engine/effects/crop.h"
+#include "engine/sox_effects/crop.h"
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/task_effects.h"
 

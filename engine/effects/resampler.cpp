@@ -4,7 +4,7 @@
 #include "base/messages.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 
 #include <boost/thread/locks.hpp>
 

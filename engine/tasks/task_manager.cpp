@@ -8,7 +8,7 @@
 #include "engine/tasks/load_session.h"
 #include "engine/command/option_numbers.h"
 #include "engine/command/options_parser.h"
-#include "engine/command/position_parser.h"
+#include "engine/sox_effects/position_parser.h"
 #include "engine/command/trim_selection.h"
 #include "engine/tasks/task_session.h"
 

@@ -15,7 +15,7 @@
 #include "platform/html/nesting.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
-#include "platform/html/widgets/builtin.h"
+#include "platform/html/builtin.h"
 
 namespace html {
 namespace {

@@ -2,7 +2,7 @@
 // The backend behind the window layer: GTK on X11 once InitGtk succeeded, else headless
 // (no widgets; windows, messages, timers and modal loops still work, on GLib's main loop).
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <vector>
 

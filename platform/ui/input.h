@@ -11,7 +11,7 @@
 // for a part that a parent handles, sends that window WM_MOUSELEAVE. Disabled windows get no
 // input.
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <cstdint>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/app.h"
 #include "platform/ui/backend.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include "base/log.h"
 #include "base/text_convert.h"

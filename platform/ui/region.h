@@ -1,7 +1,7 @@
 #pragma once
 // A window shape: a set of pixels in window coordinates, compared by content.
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 // exist without widgets, so tests create them, send and post messages and drive input.
 // UI thread only.
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <memory>
 #include <span>

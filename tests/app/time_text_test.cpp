@@ -1,4 +1,4 @@
-#include "app/time_text.h"
+#include "app/behaviors/time_text.h"
 
 #include <gtest/gtest.h>
 

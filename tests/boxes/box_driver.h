@@ -2,7 +2,7 @@
 // Running the program's boxes headless: a frame with a view to own them, an action run from a
 // timer inside a box's modal loop, and input to the box's page as the window system gives it.
 
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/frame.h"
 

@@ -1,4 +1,4 @@
-#include "engine/effects/crop.h"
+#include "engine/sox_effects/crop.h"
 
 #include "memory_chain.h"
 

@@ -2,7 +2,7 @@
 
 #include "sox_messages.h"
 
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 
 #include <algorithm>
 #include <cstdlib>

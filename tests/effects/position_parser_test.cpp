@@ -1,4 +1,4 @@
-#include "engine/command/position_parser.h"
+#include "engine/sox_effects/position_parser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "engine/effects/speexdsp_effect.h"
+#include "engine/sox_effects/speexdsp_effect.h"
 
 #include "memory_chain.h"
 #include "sox_messages.h"
 
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 
 #include <gtest/gtest.h>
 

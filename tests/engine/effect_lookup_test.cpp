@@ -1,4 +1,4 @@
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 
 #include <gtest/gtest.h>
 

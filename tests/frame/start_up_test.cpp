@@ -1,7 +1,7 @@
 #include "app/frame/start_up.h"
 
 #include "base/messages.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "main_view_fixture.h"
 
 #include "app/behaviors/page_behaviors.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 #include "base/log.h"
 #include "support/log_entries.h"
 #include "support/scoped_env.h"

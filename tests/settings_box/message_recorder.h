@@ -3,7 +3,7 @@
 // of showing them; each answers OK.
 
 #include "platform/ui/app.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <string>
 #include <vector>

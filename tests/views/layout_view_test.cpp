@@ -1,7 +1,7 @@
 // The view template on the headless backend: a test view over pages served in place of the
 // program's resources, inside a frame at (100, 100).
 
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 
 #include "base/log.h"
 #include "base/text_convert.h"

@@ -1,4 +1,4 @@
-#include "platform/html/widgets/progress_bar.h"
+#include "platform/html/progress_bar.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "base/text_convert.h"
 #include "platform/html/page_container.h"
 #include "platform/html/view.h"
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/command/effect_lookup.h"
+#include "engine/sox_effects/effect_lookup.h"
 
-#include "engine/effects/crop.h"
-#include "engine/effects/speexdsp_effect.h"
+#include "engine/sox_effects/crop.h"
+#include "engine/sox_effects/speexdsp_effect.h"
 
 #include <strings.h>
 

@@ -1,6 +1,6 @@
-#include "platform/html/widgets/button.h"
+#include "platform/html/button.h"
 
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 

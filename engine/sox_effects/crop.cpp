@@ -1,7 +1,7 @@
-#include "engine/effects/crop.h"
+#include "engine/sox_effects/crop.h"
 
-#include "engine/command/effect_usage.h"
-#include "engine/command/position_parser.h"
+#include "engine/sox_effects/effect_usage.h"
+#include "engine/sox_effects/position_parser.h"
 
 #include <algorithm>
 #include <cstdlib>

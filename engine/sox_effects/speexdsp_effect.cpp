@@ -1,6 +1,6 @@
-#include "engine/effects/speexdsp_effect.h"
+#include "engine/sox_effects/speexdsp_effect.h"
 
-#include "engine/command/effect_usage.h"
+#include "engine/sox_effects/effect_usage.h"
 
 #include <algorithm>
 #include <cerrno>

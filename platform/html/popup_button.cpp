@@ -1,6 +1,6 @@
-#include "platform/html/widgets/popup_button.h"
+#include "platform/html/popup_button.h"
 
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 namespace {

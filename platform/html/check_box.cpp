@@ -1,6 +1,6 @@
-#include "platform/html/widgets/check_box.h"
+#include "platform/html/check_box.h"
 
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 

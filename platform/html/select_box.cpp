@@ -1,11 +1,11 @@
-#include "platform/html/widgets/select_box.h"
+#include "platform/html/select_box.h"
 
 #include <algorithm>
 
 #include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/html/widgets/builtin.h"
+#include "platform/html/builtin.h"
 
-#include "platform/html/widgets/button.h"
-#include "platform/html/widgets/check_box.h"
-#include "platform/html/widgets/decimal_input.h"
-#include "platform/html/widgets/popup_button.h"
-#include "platform/html/widgets/progress_bar.h"
-#include "platform/html/widgets/select_box.h"
-#include "platform/html/widgets/slider.h"
+#include "platform/html/button.h"
+#include "platform/html/check_box.h"
+#include "platform/html/decimal_input.h"
+#include "platform/html/popup_button.h"
+#include "platform/html/progress_bar.h"
+#include "platform/html/select_box.h"
+#include "platform/html/slider.h"
 
 namespace html {
 

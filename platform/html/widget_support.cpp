@@ -1,4 +1,4 @@
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "engine/command/effect_usage.h"
+#include "engine/sox_effects/effect_usage.h"
 
 int report_effect_usage(const sox_effect_t* effect)
 {

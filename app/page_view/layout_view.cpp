@@ -1,4 +1,4 @@
-#include "app/views/layout_view.h"
+#include "app/page_view/layout_view.h"
 
 #include "app/behaviors/page_behaviors.h"
 #include "app/resources/program_resources.h"

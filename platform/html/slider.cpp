@@ -1,9 +1,9 @@
-#include "platform/html/widgets/slider.h"
+#include "platform/html/slider.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 namespace {

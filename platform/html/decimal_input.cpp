@@ -1,9 +1,9 @@
-#include "platform/html/widgets/decimal_input.h"
+#include "platform/html/decimal_input.h"
 
 #include <algorithm>
 
 #include "platform/html/graphics.h"
-#include "platform/html/widgets/widget_support.h"
+#include "platform/html/widget_support.h"
 
 namespace html {
 
