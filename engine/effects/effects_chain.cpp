@@ -29,11 +29,11 @@ bool channels_within_limits(unsigned channels)
 }
 
 // SoX's effects size their tables and buffers by the signal they are given (a resampler's
-// filters by the ratio of its rates, a phaser's table by the rate, the channel mixer's matrix by
-// the counts), when they start or in one step of the flow, where a stop cannot reach them. They
-// are given only signals within the task's limits, and a resampler raises the rate by at most
-// this factor (8 kHz to 768 kHz needs 96).
-constexpr double most_upsampling = 256;
+// filters by the ratio of its rates, the channel mixer's matrix by the counts), when they start
+// or in one step of the flow, where a stop cannot reach them. They are given only signals within
+// the task's limits, and a resampler raises or lowers the rate by at most this factor (8 kHz to
+// 768 kHz needs 96; 768 kHz down to 1 Hz would hold a stop for seconds).
+constexpr double most_resampling = 256;
 
 // What the effect's options ask for (0: nothing) and, for a "rate", its resampling from the
 // running rate to the one asked for or else the target's.
@@ -44,20 +44,11 @@ bool signal_acceptable(const sox_effect_t* effect, double in_rate, double target
     bool acceptable = (asked.rate == 0 || rate_within_limits(asked.rate)) &&
                       (asked.channels == 0 || channels_within_limits(asked.channels));
     if (acceptable && std::strcmp(effect->handler.name, "rate") == 0)
-        acceptable = rate_within_limits(in_rate) && rate_within_limits(out_rate) && out_rate <= in_rate * most_upsampling;
+        acceptable = rate_within_limits(in_rate) && rate_within_limits(out_rate) && out_rate <= in_rate * most_resampling &&
+                     in_rate <= out_rate * most_resampling;
     if (!acceptable)
         write_log(narrow_message("{1}: {2}Hz to {3}Hz {4} channels refused", std::string(effect->handler.name), in_rate,
                                  out_rate, asked.channels));
-    return acceptable;
-}
-
-// An effect that changed the rate or the channel count left them within the limits.
-bool change_acceptable(const sox_signalinfo_t& before, const sox_signalinfo_t& after)
-{
-    const bool acceptable = (after.rate == before.rate || rate_within_limits(after.rate)) &&
-                            (after.channels == before.channels || channels_within_limits(after.channels));
-    if (!acceptable)
-        write_log(narrow_message("effect output of {1}Hz {2} channels refused", after.rate, after.channels));
     return acceptable;
 }
 
@@ -74,13 +65,10 @@ void add_end(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_t&
 void add_user_effect(sox_effects_chain_t* chain, sox_effect_t*& slot, sox_signalinfo_t& running,
                      const sox_signalinfo_t& target, bool dither)
 {
-    const sox_signalinfo_t before = running;
     if (add_effect(chain, slot, running, target, dither) != SOX_SUCCESS)
         VL_THROW(catalog_message(L"Failed in creating filter."));
     // add_effect has let SoX take the effect; what remains of the instance goes now.
     slot = nullptr;
-    if (!change_acceptable(before, running))
-        VL_THROW(catalog_message(L"Failed in creating filter."));
 }
 
 void log_chain(const sox_effects_chain_t* chain)

@@ -40,9 +40,8 @@ void auto_effect(sox_effects_chain_t* chain, const char* name, int argc, char* c
 
 // The guarded sox_add_effect: after a dither only effects that keep sample values may follow;
 // an effect whose options ask for a rate or channel count outside the task's limits, and a
-// "rate" that would resample from or to such a rate or upsample too far, are refused (SOX_EOF).
-// Does not free the effect. (A user effect that leaves the limits otherwise, as "speed" does
-// when it starts, fails the chain with "Failed in creating filter.".)
+// "rate" that would resample from or to such a rate or change it too far either way, are refused (SOX_EOF).
+// Does not free the effect.
 int add_effect(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signalinfo_t& running,
                const sox_signalinfo_t& target, bool dither);
 

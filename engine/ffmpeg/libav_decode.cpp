@@ -60,14 +60,21 @@ void log_stream(const char* pattern, unsigned index, AVCodecID id)
         narrow_message(pattern, std::to_string(index), std::to_string(id), libav::avcodec_get_name(id)));
 }
 
-// The stream's length in seconds from the stream or else the container; 0 when unknown.
+// The stream's length in seconds from the stream or else the container; 0 when unknown. The
+// stream is read from its first sample, as players play it, so a container's length that runs
+// from the container's time 0 (Matroska's) loses the time before a stream that starts late.
 double duration_seconds(const AVFormatContext& context, const AVStream& stream)
 {
-    if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE && stream.time_base.den > 0)
-        return static_cast<double>(stream.duration) * stream.time_base.num / stream.time_base.den;
-    if (context.duration > 0 && context.duration != AV_NOPTS_VALUE)
-        return static_cast<double>(context.duration) / AV_TIME_BASE;
-    return 0.0;
+    if (stream.time_base.den <= 0)
+        return 0.0;
+    const double time_base = static_cast<double>(stream.time_base.num) / stream.time_base.den;
+    if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE)
+        return static_cast<double>(stream.duration) * time_base;
+    if (context.duration <= 0 || context.duration == AV_NOPTS_VALUE)
+        return 0.0;
+    const double whole = static_cast<double>(context.duration) / AV_TIME_BASE;
+    const double start = stream.start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(stream.start_time) * time_base;
+    return start > 0.0 && start < whole ? whole - start : whole;
 }
 
 std::int64_t frames_of(double seconds, int rate)

@@ -35,10 +35,15 @@ bool CheckedStream::attach(sox_format_t* handle)
 ssize_t CheckedStream::read(void* cookie, char* buffer, size_t size)
 {
     const auto& stream = *static_cast<CheckedStream*>(cookie);
-    ssize_t n;
-    while ((n = ::read(stream.m_fd, buffer, size)) < 0 && errno == EINTR) {
+    for (;;) {
+        if (stream.stopped()) {
+            errno = EINTR;
+            return -1;
+        }
+        const ssize_t n = ::read(stream.m_fd, buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
     }
-    return n;
 }
 
 ssize_t CheckedStream::write(void* cookie, const char* buffer, size_t size)
@@ -46,9 +51,14 @@ ssize_t CheckedStream::write(void* cookie, const char* buffer, size_t size)
     auto& stream = *static_cast<CheckedStream*>(cookie);
     size_t done = 0;
     while (done < size) {
+        if (stream.stopped()) {
+            if (stream.m_failure == 0)
+                stream.m_failure = EINTR;
+            break;
+        }
         const ssize_t n = ::write(stream.m_fd, buffer + done, size - done);
         if (n < 0 && errno == EINTR)
-            continue;
+            continue;   // made again unless the stop came with the interruption
         if (n <= 0) {
             if (stream.m_failure == 0)
                 stream.m_failure = n < 0 ? errno : ENOSPC;

@@ -9,9 +9,14 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+
 class CheckedStream {
 public:
-    CheckedStream() = default;
+    // Once stop is set (from any thread), a write that waits (a pipe that nobody reads) fails
+    // when a signal interrupts it, and every later read and write fails at once, so that a stop
+    // of the task reaches its thread. Without one, interrupted calls are made again.
+    explicit CheckedStream(const std::atomic<bool>* stop = nullptr) : m_stop(stop) {}
     CheckedStream(const CheckedStream&) = delete;
     CheckedStream& operator=(const CheckedStream&) = delete;
 
@@ -29,6 +34,9 @@ private:
     static int seek(void* cookie, off64_t* offset, int whence);
     static int close(void* cookie);
 
+    bool stopped() const { return m_stop && *m_stop; }
+
+    const std::atomic<bool>* m_stop;
     int m_fd = -1;
     int m_failure = 0;
 };

@@ -31,7 +31,7 @@ FileSink::FileSink(const TaskParameters& task) : param(false)
 void FileSink::open()
 {
     output.reset();
-    output = std::make_shared<OutputFile>(param, shown_name);
+    output = std::make_shared<OutputFile>(param, shown_name, &m_interrupted);
 }
 
 int FileSink::close()

@@ -21,6 +21,9 @@ public:
     // Opens the output from param, releasing an earlier one; throws what OutputFile throws.
     void open();
 
+    // Ends a write that waits and makes every later write fail; callable from any thread.
+    void interrupt() { m_interrupted = true; }
+
     // Finishes and closes the output (OutputFile::close); an error code when nothing was opened.
     // The output is complete only after a successful close.
     int close();
@@ -30,4 +33,7 @@ public:
     std::shared_ptr<OutputFile> output;
     std::atomic<bool> enabled{true};
     std::atomic<std::uint64_t> frames_written{0};
+
+private:
+    std::atomic<bool> m_interrupted{false};
 };

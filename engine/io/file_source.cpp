@@ -16,8 +16,8 @@ const FileParameter& input_parameter(const TaskParameters& task)
     return task.files.front();
 }
 
-// Frames announced by the file; 0 when it announces none or was told to ignore its header.
-std::uint64_t announced_frames(const sox_signalinfo_t& signal)
+// Frames of the file's length; 0 when it tells none or was told to ignore its header.
+std::uint64_t frames_of(const sox_signalinfo_t& signal)
 {
     if (signal.channels == 0 || signal.length >= SOX_IGNORE_LENGTH)
         return 0;
@@ -39,7 +39,7 @@ std::size_t task_buffer_size(double rate, unsigned channels)
 
 SingleFileSource::SingleFileSource(const TaskParameters& task)
     : input(std::make_shared<InputFile>(input_parameter(task))),
-      m_length(announced_frames(*input->signal())),
+      m_length(frames_of(*input->signal())),
       m_rate(input->signal()->rate)
 {
     sox_globals.bufsiz = task_buffer_size(m_rate, input->signal()->channels);
@@ -82,6 +82,11 @@ bool SingleFileSource::seek_seconds(double seconds)
     if (!(samples < beyond))
         return false;
     return seek(static_cast<std::uint64_t>(samples));
+}
+
+std::uint64_t SingleFileSource::announced_frames() const
+{
+    return input->announced_length() / frame_width();
 }
 
 double SingleFileSource::duration()

@@ -70,6 +70,8 @@ public:
     // The frame where the next read starts (after every read and seek), not bounded by the
     // announced length.
     std::uint64_t frame_position() const { return m_position; }
+    // The frames that the file's header announced (length() is what the file holds); 0 when unknown.
+    std::uint64_t announced_frames() const;
 
     const std::shared_ptr<InputFile> input;
 

@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
+#include "engine/io/held_length.h"
 #include "engine/io/sox_file_log.h"
 
 #include <cerrno>
@@ -39,7 +40,7 @@ InputFile::~InputFile()
     sox_delete_comments(&m_oob.comments);
 }
 
-sox_format_t* InputFile::open_handle() const
+sox_format_t* InputFile::open_handle()
 {
     sox_format_t* handle = sox_open_read(library_file_name(m_name, m_type).c_str(), &m_signal_override,
                                          &m_encoding_override, m_type.empty() ? nullptr : m_type.c_str());
@@ -47,6 +48,8 @@ sox_format_t* InputFile::open_handle() const
         // A later error number belongs to this file.
         errno = 0;
         handle->sox_errno = 0;
+        m_announced_length = handle->signal.length == SOX_IGNORE_LENGTH ? 0 : handle->signal.length;
+        handle->signal.length = held_length(handle);
     }
     return handle;
 }

@@ -32,7 +32,11 @@ public:
     double volume() const { return m_volume; }
     // The open handle; a seek may replace it.
     const sox_format_t* handle() const { return m_handle; }
+    // The signal's length is what the file holds (held_length.h), which a WAV may tell to be less
+    // than its header announces.
     sox_signalinfo_t* signal() { return &m_signal; }
+    // The length (samples over all channels) that the file's header announced; 0 when unknown.
+    std::uint64_t announced_length() const { return m_announced_length; }
     sox_encodinginfo_t* encoding() { return &m_encoding; }
     sox_oob_t* oob() { return &m_oob; }
     // Sets the channel count of a file that does not tell it.
@@ -42,7 +46,7 @@ public:
     bool read_failed() const { return m_read_failed; }
 
 private:
-    sox_format_t* open_handle() const;
+    sox_format_t* open_handle();
     void apply_volume(sox_sample_t* buffer, std::size_t count);
 
     double m_volume;
@@ -62,4 +66,5 @@ private:
     bool m_fresh = true;                    // nothing read or sought on this handle yet
     std::uint64_t m_earlier_clips = 0;      // clips of handles closed by reopening
     bool m_read_failed = false;
+    std::uint64_t m_announced_length = 0;
 };

@@ -8,8 +8,9 @@
 
 #include <cstring>
 
-OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name)
-    : m_handle(sox_open_write(library_file_name(param.name, param.type).c_str(), &param.signal, &param.encoding,
+OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name, const std::atomic<bool>* stop)
+    : m_stream(stop),
+      m_handle(sox_open_write(library_file_name(param.name, param.type).c_str(), &param.signal, &param.encoding,
                               param.type.empty() ? nullptr : param.type.c_str(), &param.oob, nullptr))
 {
     const std::string& name = shown_name.empty() ? param.name : shown_name;

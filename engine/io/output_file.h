@@ -9,15 +9,18 @@
 
 #include <sox.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
 class OutputFile {
 public:
     // Opens param.name; messages and log lines name shown_name (the output as the user named
-    // it, when param.name is a temporary file), or param.name when it is empty. Throws vl_error
+    // it, when param.name is a temporary file), or param.name when it is empty. Once stop is set,
+    // a write that waits fails when its thread is interrupted (checked_stream.h). Throws vl_error
     // "Can not open {1}.".
-    explicit OutputFile(const FileParameter& param, const std::string& shown_name = {});
+    explicit OutputFile(const FileParameter& param, const std::string& shown_name = {},
+                        const std::atomic<bool>* stop = nullptr);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;

@@ -6,6 +6,7 @@
 #include "base/vl_error.h"
 #include "engine/tasks/engine_status.h"
 #include "engine/command/file_name_rules.h"
+#include "engine/io/held_length.h"
 
 #include <sox.h>
 
@@ -110,8 +111,9 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         return;
     }
     const double rate = file->signal.rate;
-    // An ignored length (all ones) is as unknown as 0.
-    const std::uint64_t announced = file->signal.length == SOX_IGNORE_LENGTH ? 0 : file->signal.length;
+    // An ignored length (all ones) is as unknown as 0; a WAV may hold less than it announces.
+    const sox_uint64_t held = held_length(file.get());
+    const std::uint64_t announced = held == SOX_IGNORE_LENGTH ? 0 : held;
     const double duration = rate == 0.0 ? 0.0 : static_cast<double>(announced) / (channels * rate);
     m_duration = duration;
 

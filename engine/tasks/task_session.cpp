@@ -53,6 +53,11 @@ void TaskSession::stop()
         if (m_source)
             m_source->interrupt();
     }
+    {
+        const std::lock_guard lock(m_sink_lock);
+        if (m_sink)
+            m_sink->interrupt();
+    }
     m_thread.join_interrupting();
     set_status_text(status);
 }
@@ -158,6 +163,8 @@ void TaskSession::execute_task()
         const std::lock_guard lock(m_sink_lock);
         m_sink = std::make_shared<FileSink>(task);
         m_sink->enabled = !m_paused;  // a "pause" sent before the sink existed still holds
+        if (m_stop)
+            m_sink->interrupt();      // and so does a stop
         if (temporary)
             m_sink->param.name = temporary->path();
     }
@@ -213,7 +220,7 @@ bool TaskSession::input_ended_early()
     if (!file || !m_source->is_eof())
         return false;
     const double rate = m_source->signal()->rate;
-    return ::input_ended_early(file->frame_position(), m_source->length(), selection_end(*m_parameters, rate), rate);
+    return ::input_ended_early(file->frame_position(), file->announced_frames(), selection_end(*m_parameters, rate), rate);
 }
 
 void TaskSession::create_user_effects()

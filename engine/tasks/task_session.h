@@ -31,7 +31,8 @@ public:
     TaskSession(const TaskSession&) = delete;
     TaskSession& operator=(const TaskSession&) = delete;
 
-    // Ends the flow at its next step (also a source blocked in a read) and joins the thread.
+    // Ends the flow at its next step (also a source blocked in a read, an output blocked in a
+    // write) and joins the thread.
     void stop();
     void pause();
     void resume();

@@ -117,6 +117,7 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
     const std::string stereo = fixture("stereo.wav", "44100", "2");
     const std::string mono = fixture("mono.wav", "8000", "1");
     const std::string low = fixture("low.wav", "1000", "1");
+    const std::string high = fixture("high.wav", "768000", "1");
     const std::string out = (m_folder / "out.wav").string();
     struct Case {
         std::string label;
@@ -183,14 +184,18 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
          {{"rate", "1e9"}},
          {},
          L"Failed in creating filter."},
-        {"a speed that leaves no usable rate",
-         {{stereo}, {out}},
-         {{"speed", "1e308"}},
+        {"the highest rate down to 3 kHz",
+         {{high}, {out, "", HUGE_VAL, 3000}},
          {},
-         L"Failed in creating filter."},
-        {"a speed far beyond the highest rate, before effects that size their tables by it",
-         {{stereo}, {out}},
-         {{"speed", "3600"}, {"phaser", "0.8", "0.74", "3", "0.4", "0.5"}},
+         {"input 768000 1 16", "rate 3000 1 32", "dither 3000 1 16", "output 3000 1 16"}},
+        {"a downsampling far beyond that",
+         {{high}, {out, "", HUGE_VAL, 1}},
+         {},
+         {},
+         L"Failed in creating auto effect."},
+        {"a rate effect that downsamples far beyond that",
+         {{high}, {out}},
+         {{"rate", "100"}},
          {},
          L"Failed in creating filter."},
         {"a channel count beyond the limit",
@@ -308,13 +313,15 @@ TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
     // SoX's parsers leave behind what they allocated before refusing.
     const IgnoreLibraryLeaks refused_parses;
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"},
-             // A parser that frees its own data when it refuses.
-             {"delay", "x"},
+             {"trim", "abc"}, {"fade", "x", "y", "z", "w"}, {"no-such-effect"}, {"gain", "x"},
              // Arguments that SoX's parsers let through and its effects crash on.
              {"fade", "q"}, {"fade"}, {"trim"}, {"vol"}, {"channels", "1", "2"}, {"crop", "1", "2", "3"},
-             {"phaser", "1", "2", "nan"}, {"vol", "-inf"}, {"trim", "0", "1e999"}, {"echo", "0.8", "0.9", "1,nan", "0.3"},
-             {"speed", "0x1p99999"}, {"tempo"}, {"tempo", "-s", "-q"}}) {
+             {"vol", "-inf"}, {"trim", "0", "1e999"}, {"rate", "1,nan"}, {"dither", "-p", "nan"},
+             // Effects a task does not run, among them some that crash SoX, end the process or
+             // never end a step, whatever their arguments.
+             {"splice", "0"}, {"remix", "-0"}, {"phaser", "0", "0", "0"}, {"stretch", "0", "0"}, {"stretch", "-1"},
+             {"delay", "2147483647"}, {"speed", "2"}, {"tempo", "1.5"}, {"synth", "1", "sine", "440"},
+             {"noiseprof", "profile"}, {"reverse"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         try {
@@ -328,8 +335,7 @@ TEST_F(EffectsChainTest, RefusesEffectsWithBadParameters)
     for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
              {"fade", "q", "0.5", "2", "0.5"}, {"fade", "1"}, {"fade", "h", "1", "5"}, {"trim", "1", "2"},
              {"vol", "0.5"}, {"vol", "-6", "dB"}, {"rate", "-v", "44100"}, {"channels"}, {"crop", "1", "+2"},
-             {"speexdsp", "-agc", "-denoise", "15"}, {"synth", "1", "sine", "440"}, {"tempo", "-s", "1.5"},
-             {"tempo", "0.8", "30"}}) {
+             {"speexdsp", "-agc", "-denoise", "15"}, {"gain", "-n", "-3"}, {"dither", "-s"}, {"Trim", "1"}}) {
         const auto task = make_task({}, {words});
         const UserEffect& effect = task->user_effects[0];
         EXPECT_NO_THROW(release_effect(create_effect(effect.name, effect.argc, effect.argv))) << words.front();

@@ -2,6 +2,7 @@
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
 #include "support/child_process.h"
+#include "support/id3_tag.h"
 #include "support/log_entries.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
@@ -13,14 +14,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace {
 
-// The tool runs under the leak checker in the test build: SoX's own leaks are not ours.
+// The tool runs under the leak checker in the test build: SoX's own leaks are not ours, nor
+// are the errors that the address checker finds inside SoX.
 const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+const ScopedEnv library_errors("ASAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/asan_suppressions.txt");
 
 // Far more than any of these runs needs; a run that takes longer hangs.
 constexpr double run_bound_seconds = 240;
@@ -79,6 +84,9 @@ TEST_F(EngineCliFaultsTest, AFullDiskFailsEveryFormatAndKeepsTheOldFile)
 TEST_F(EngineCliFaultsTest, RatesAndEffectsThatWouldNeverEndAreRefused)
 {
     const std::string input = quoted(sound("in.wav", "1", "sine"));
+    const auto highest_rate = m_folder / "768k.wav";
+    run_checked({"sox", "-D", "-n", "-r", "768000", "-c", "1", highest_rate.string(), "synth", "1", "whitenoise"});
+    const std::string highest = quoted(highest_rate);
     const std::string output = quoted(m_folder / "out.wav");
     struct Case {
         std::string command, field, expected;
@@ -89,30 +97,60 @@ TEST_F(EngineCliFaultsTest, RatesAndEffectsThatWouldNeverEndAreRefused)
         {"edit -r 0.001 " + input + " " + output, "answer", "error: Rate value '0.001' is not a positive number"},
         {"edit " + input + " -c 4096 " + output, "answer", "error: Channels value '4096' is not a positive integer"},
         {"edit " + input + " " + output + " tempo", "status", "invaild effect parameters"},
-        {"edit " + input + " " + output + " speed 1e308", "status", "Failed in creating filter."},
+        {"edit " + input + " " + output + " speed 1e308", "status", "invaild effect parameters"},
         {"edit " + input + " " + output + " rate 1e9", "status", "Failed in creating filter."},
+        {"edit " + highest + " -r 1 " + output, "status", "Failed in creating auto effect."},
+        {"edit " + highest + " " + output + " rate 100", "status", "Failed in creating filter."},
+        // Effects that a task does not run: some never end a step, crash SoX or end the process.
+        {"edit " + input + " " + output + " stretch 0 0", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " stretch 1e9", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " stretch -1", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " splice 0", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " splice -q 0,0,0", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " remix -0", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " phaser 0 0 0", "status", "invaild effect parameters"},
+        {"edit " + input + " " + output + " delay 2147483647", "status", "invaild effect parameters"},
     };
     for (const Case& c : cases) {
         auto fields = run({c.command});
         EXPECT_EQ(fields[c.field], c.expected) << c.command;
         EXPECT_EQ(fields["state"], "0") << c.command;
     }
-    expect_only({"in.wav"});
+    expect_only({"in.wav", "768k.wav"});
 }
 
-TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingThatIsAccepted)
+TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingsThatAreAccepted)
 {
-    // 3 kHz to 768 kHz: the largest upsampling a task takes; each step of its flow stays short.
-    const auto input = m_folder / "in.wav";
-    run_checked({"sox", "-D", "-n", "-r", "3000", "-c", "1", input.string(), "synth", "60", "whitenoise"});
-    auto fields = run({"&edit " + quoted(input) + " -r 768000 " + quoted(m_folder / "out.wav"), "wait:1000", "reset"});
+    // 3 kHz to 768 kHz and back: the largest changes of rate a task takes; each step of their
+    // flow stays short.
+    for (const auto& [from, to] : {std::pair{"3000", "768000"}, std::pair{"768000", "3000"}}) {
+        const auto input = m_folder / "in.wav";
+        run_checked({"sox", "-D", "-n", "-r", from, "-c", "1", input.string(), "synth", "20", "whitenoise"});
+        auto fields = run({"&edit " + quoted(input) + " -r " + to + " " + quoted(m_folder / "out.wav"), "wait:1000", "reset"});
+        EXPECT_EQ(fields["state"], "0") << from << " to " << to;
+        expect_only({"in.wav"});
+    }
+}
+
+TEST_F(EngineCliFaultsTest, AStopEndsAWriteThatWaitsOnAPipe)
+{
+    // The output is a FIFO that nobody reads: the export fills it and waits in a write.
+    const std::string input = quoted(sound("in.wav", "4", "sine"));
+    const auto fifo = m_folder / "out.wav";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult result =
+        run_process({engine_cli(), "--timeout", "1", "edit " + input + " " + quoted(fifo)}, {.seconds = run_bound_seconds});
+    ASSERT_FALSE(result.timed_out) << "the stop did not end the write";
+    const auto answers = blocks(result.output);
+    ASSERT_EQ(answers.size(), 1u);
+    auto fields = answers.front();
+    EXPECT_EQ(fields["timeout"], "yes");
     EXPECT_EQ(fields["state"], "0");
-    expect_only({"in.wav"});
 }
 
-TEST_F(EngineCliFaultsTest, AnInputThatEndsTooSoonFailsAndKeepsTheOldFile)
+TEST_F(EngineCliFaultsTest, ASelectionThatEndsTooSoonFailsAndKeepsTheOldFile)
 {
-    // 60 s announced, 34 s left: a file cut short while it was read.
+    // 60 s announced, 34 s left: a file cut short.
     const auto whole = m_folder / "whole.wav";
     run_checked({"sox", "-D", "-n", "-r", "8000", "-c", "1", "-b", "16", whole.string(), "synth", "60", "sine", "440"});
     const std::string bytes = read_file(whole);
@@ -126,7 +164,7 @@ TEST_F(EngineCliFaultsTest, AnInputThatEndsTooSoonFailsAndKeepsTheOldFile)
     const std::pair<std::string, std::string> cases[] = {
         {"cut.wav trim 0 600", ended},
         {"cut.wav trim 40 10", ended},
-        {"cut.wav", ended},
+        {"cut.wav", "success"},
         {"whole.wav trim 100 10", nothing},
         {"cut.wav trim 0 34", "success"},
         {"whole.wav trim 55 10", "success"},
@@ -146,6 +184,103 @@ TEST_F(EngineCliFaultsTest, AnInputThatEndsTooSoonFailsAndKeepsTheOldFile)
         }
     }
     expect_only({"whole.wav", "cut.wav", "song.mp3", "out.wav"});
+}
+
+double seconds_of(const std::filesystem::path& file)
+{
+    return std::atof(run_checked({"soxi", "-D", file.string()}).c_str());
+}
+
+TEST_F(EngineCliFaultsTest, WholeFilesWhoseHeaderAnnouncesAWrongLengthExportAllTheyHold)
+{
+    const auto tone = sound("tone.wav", "3", "sine");
+    // A WAV written to a pipe: its header announces a placeholder length (6:45:47 at this rate).
+    const ProcessResult piped = run_process({"ffmpeg", "-v", "error", "-i", tone.string(), "-f", "wav", "pipe:"});
+    ASSERT_EQ(piped.exit_code, 0);
+    write_file(m_folder / "piped.wav", piped.output);
+    // An MP3 behind two tags: SoX reads past the first only, and estimates it far too long.
+    const auto mp3 = m_folder / "song.mp3";
+    run_checked({"sox", tone.string(), mp3.string()});
+    write_file(m_folder / "stacked.mp3", id3_tag(200000) + id3_tag(300000) + read_file(mp3));
+
+    auto analysis = run({"analyze " + quoted(m_folder / "piped.wav") + " 0 0 670"});
+    EXPECT_EQ(analysis["duration"], "3.000000");
+    EXPECT_EQ(analysis["peaks"], "670");
+
+    const auto output = m_folder / "out.wav";
+    struct Case {
+        std::string input, selection, status;
+        double seconds;   // of the output, when it succeeds
+    };
+    const Case cases[] = {
+        {"piped.wav", "", "success", 3.0},
+        {"stacked.mp3", "", "success", seconds_of(mp3)},
+        {"piped.wav", " trim 0 3", "success", 3.0},
+        {"piped.wav", " trim 0 10", "The input file ended sooner than expected.", 0},
+        {"stacked.mp3", " trim 1 10", "The input file ended sooner than expected.", 0},
+    };
+    for (const Case& c : cases) {
+        write_file(output, "precious");
+        auto fields = run({"edit " + quoted(m_folder / c.input) + " " + quoted(output) + c.selection});
+        EXPECT_EQ(fields["status"], c.status) << c.input << c.selection;
+        if (c.status == "success") {
+            EXPECT_NEAR(seconds_of(output), c.seconds, 0.05) << c.input << c.selection;
+        } else {
+            EXPECT_TRUE(read_file(output) == "precious") << c.input << c.selection;
+        }
+    }
+}
+
+TEST_F(EngineCliFaultsTest, AudioThatStartsLateInItsContainerIsReadFromItsFirstSample)
+{
+    // The audio of this Matroska file starts an hour into the container's time.
+    const auto tone = sound("tone.wav", "3", "sine");
+    const auto late = m_folder / "late.mkv";
+    run_checked({"ffmpeg", "-v", "error", "-i", tone.string(), "-output_ts_offset", "3600", "-c:a", "flac", late.string()});
+    auto analysis = run({"analyze " + quoted(late) + " 0 0 670"});
+    EXPECT_NEAR(std::atof(analysis["duration"].c_str()), 3.0, 0.05);
+    EXPECT_EQ(analysis["peaks"], "670");
+    EXPECT_NEAR(std::atof(analysis["peak_max"].c_str()), 0.5, 0.02);
+
+    const auto output = m_folder / "out.wav";
+    EXPECT_EQ(run({"edit " + quoted(late) + " " + quoted(output)})["status"], "success");
+    EXPECT_NEAR(seconds_of(output), 3.0, 0.05);
+    // The tone from the first tenth of a second on, not an hour of silence first.
+    const ProcessResult start = run_process({"sox", output.string(), "-n", "trim", "0", "0.1", "stat"}, {.capture_errors = true});
+    EXPECT_NE(start.output.find("Maximum amplitude:     0.5"), std::string::npos) << start.output;
+}
+
+TEST_F(EngineCliFaultsTest, AnMp3OfAFrameOrTwoIsAnsweredCleanly)
+{
+    const auto mp3 = m_folder / "song.mp3";
+    run_checked({"sox", sound("tone.wav", "1", "sine").string(), mp3.string()});
+    const std::string bytes = read_file(mp3);
+    // Where its first frames start: each one's length follows from its header (MPEG-1 layer III
+    // at 44.1 kHz: 144 x bit rate / rate, plus a padding byte).
+    constexpr int kbits[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    std::vector<std::size_t> frames;
+    for (std::size_t at = bytes.find("\xff\xfb"); at != std::string::npos && at + 4 <= bytes.size() && frames.size() < 3;) {
+        frames.push_back(at);
+        const auto header = static_cast<unsigned char>(bytes[at + 2]);
+        if (kbits[header >> 4] == 0)
+            break;
+        at += 144 * kbits[header >> 4] * 1000 / 44100 + ((header >> 1) & 1);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    for (const int count : {1, 2}) {
+        const auto piece = m_folder / ("frames" + std::to_string(count) + ".mp3");
+        write_file(piece, bytes.substr(frames[0], frames[count] - frames[0]));
+        const ProcessResult result =
+            run_process({engine_cli(), "analyze " + quoted(piece) + " 0 0 670", "edit " + quoted(piece) + " " + quoted(m_folder / "out.wav")},
+                        {.seconds = run_bound_seconds, .capture_errors = true});
+        ASSERT_FALSE(result.timed_out);
+        EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
+        for (auto fields : blocks(result.output)) {
+            const std::string status = fields["status"];
+            EXPECT_TRUE(status == "success" || status.starts_with("Can't open") || status.starts_with("Can not open"))
+                << count << " frames: " << status;
+        }
+    }
 }
 
 TEST_F(EngineCliFaultsTest, AWriteProtectedOutputIsRefusedAndKept)

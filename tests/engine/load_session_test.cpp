@@ -15,6 +15,7 @@
 #include <cmath>
 #include <future>
 #include <latch>
+#include <tuple>
 
 namespace {
 
@@ -128,15 +129,31 @@ TEST_F(LoadSessionTest, FormatsWithoutSeekOrLengthAndBrokenFiles)
     EXPECT_TRUE(result.peaks.empty());
 
     // A file that ends before its announced length ends at the first short read.
-    const auto whole = make("whole.wav", {"4", "sine", "440"});
+    const auto whole = make("whole.aiff", {"4", "sine", "440"});
     const std::string data = read_file(whole);
-    const auto truncated = m_folder / "truncated.wav";
+    const auto truncated = m_folder / "truncated.aiff";
     write_file(truncated, data.substr(0, data.size() / 2));
     result = analyse(truncated, 0, 0, 40);
     EXPECT_EQ(result.status, L"success");
     EXPECT_DOUBLE_EQ(result.duration, 4.0);
     EXPECT_DOUBLE_EQ(result.progress, 1.0);
     EXPECT_NEAR(static_cast<double>(result.peaks.size()), 20.0, 1.0);
+
+    // A WAV's data runs to the end of the file: one cut short, or written to a pipe with a
+    // placeholder for its length, is as long as what it holds.
+    const auto whole_wav = m_folder / "whole.wav";
+    run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", whole_wav.string(), "synth", "4", "sine", "440"});
+    const std::string wav = read_file(whole_wav);
+    std::string placeholder = wav;
+    placeholder.replace(placeholder.find("data") + 4, 4, "\xFF\xFF\xFF\xFF");
+    for (const auto& [name, bytes, seconds] : {std::tuple{"truncated.wav", wav.substr(0, 44 + 2 * 44100 * 4), 2.0},
+                                               std::tuple{"piped.wav", placeholder, 4.0}}) {
+        write_file(m_folder / name, bytes);
+        result = analyse(m_folder / name, 0, 0, 40);
+        EXPECT_EQ(result.status, L"success") << name;
+        EXPECT_DOUBLE_EQ(result.duration, seconds) << name;
+        EXPECT_EQ(result.peaks.size(), 40u) << name;
+    }
 
     const auto missing = m_folder / "missing.mp3";
     result = analyse(missing, 0, 0, 10);

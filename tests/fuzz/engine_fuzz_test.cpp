@@ -1,7 +1,10 @@
-// A short fuzz run of the engine through engine_cli: mutated command lines and damaged media
-// files, made at test time from a random seed. Each run is bounded in time and file size and
-// fails on a sanitizer report, a death by a signal, a hang, a "success" whose output is empty or
-// unreadable, an existing file changed by a task that did not succeed, or a temporary file left.
+// A short fuzz run of the engine through engine_cli: mutated command lines, damaged media files
+// and every effect with edge arguments on sources at odd rates and channel counts, made at test
+// time from a random seed. Each run is bounded in time and file size and fails on a sanitizer
+// report, a death by a signal, a hang, a "reset" that does not return at once, a "success" whose
+// output is empty or unreadable, a whole-file export of a file that announces a wrong length
+// that does not succeed, an existing file changed by a task that did not succeed, or a
+// temporary file left.
 //
 // CUT_FUZZ_SEED=<number> repeats a run; CUT_FUZZ_SCALE=<n> makes every shard n times bigger.
 #include "command_mutator.h"
@@ -13,32 +16,46 @@
 #include "engine/command/options_parser.h"
 #include "engine/io/temporary_output.h"
 #include "engine/tasks/audio_engine.h"
+#include "support/child_process.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <strings.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
-// engine_cli runs under the leak checker in the test build: SoX's own leaks are not ours.
+// engine_cli runs under the leak checker in the test build: SoX's own leaks are not ours, nor
+// are the errors that the address checker finds inside SoX.
 const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+const ScopedEnv library_errors("ASAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/asan_suppressions.txt");
 
 constexpr int shards = 4;
 constexpr int commands_per_shard = 40;
 constexpr double task_timeout_seconds = 3;   // engine_cli then resets the task
 constexpr double hang_seconds = 120;         // far beyond any run: a run that takes longer hangs
 constexpr std::uint64_t file_size_limit = 64 << 20;
+// A "reset" returns at once (it ends the running effect's step); one that takes longer than
+// this holds the user's Stop.
+constexpr double reset_bound_seconds = 10;
+
+// Arguments on and beyond the edges of what effects take, given alone, twice and three times.
+const char* const edge_arguments[] = {"0",   "-0", "-1",  "1e9", "-1e9", "2147483647", "nan", "inf",
+                                      "1e-9", "0.5", "100000", "1:00:00", "0,0", "-", "q"};
 
 std::uint64_t fuzz_seed()
 {
@@ -71,6 +88,8 @@ const char* const seed_commands[] = {
     R"(edit "in.wav" "out.flac" speed 2 tempo 1.5 phaser 0.8 0.74 3 0.4 0.5 -t)",
     R"(edit "in.wav" "out.wav" crop 0.5 1 speexdsp vol 0.5 dither)",
     R"(edit "in.wav" "out.wav" delay 0.1 pad 0.2 reverse)",
+    R"(edit "in.wav" "out.wav" gain -n -3 rate -v 22050 channels 1 dither -s)",
+    R"(edit "in.flac" -r 768000 "out.wav" trim 0 1 gain -e 1 fade h 0.5)",
     R"(record "out.wav" trim 0 1)",
 };
 
@@ -133,6 +152,11 @@ protected:
         make("in.mp3", "44100", "2");
         make("in.ogg", "22050", "2");
         make("in.flac", "48000", "1");
+        // Sources at odd rates and channel counts, for the sweep of every effect.
+        make("odd768k.wav", "768000", "1");
+        make("odd7.wav", "7", "1");
+        make("odd3.wav", "11025", "3");
+        make("odd32.wav", "8000", "32");
         run_checked({"ffmpeg", "-v", "error", "-i", (m_originals / "in.wav").string(), (m_originals / "in.m4a").string()});
         write_file(m_originals / "empty.m3u", "#EXTM3U\n# nothing\n");
         write_file(m_originals / "one.m3u", "in.wav\n");
@@ -157,6 +181,62 @@ protected:
         std::vector<std::string> argv{engine_cli(), "--timeout", std::to_string(task_timeout_seconds)};
         argv.insert(argv.end(), commands.begin(), commands.end());
         return run_process(argv, {.file_size = file_size_limit, .seconds = hang_seconds, .capture_errors = true});
+    }
+
+    struct TimedRun {
+        ProcessResult result;
+        std::vector<std::chrono::steady_clock::time_point> arrivals;   // of each block printed
+    };
+
+    // Runs engine_cli as run_engine does, noting when each block of its output arrives.
+    TimedRun run_engine_timed(const std::vector<std::string>& commands)
+    {
+        const auto output = m_originals / "timed.txt";
+        std::filesystem::remove(output);
+        std::vector<std::string> argv{engine_cli(), "--timeout", std::to_string(task_timeout_seconds)};
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        TimedRun run;
+        const pid_t pid = start_process(argv, output);
+        if (pid < 0) {
+            run.result.exit_code = -1;
+            return run;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(hang_seconds);
+        for (bool ended = false; !ended;) {
+            int status = 0;
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            if (ended)
+                run.result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            run.result.output = read_file(output);
+            std::size_t printed = 0;
+            for (std::size_t at = run.result.output.find("\n\n"); at != std::string::npos;
+                 at = run.result.output.find("\n\n", at + 2))
+                ++printed;
+            while (run.arrivals.size() < printed)
+                run.arrivals.push_back(std::chrono::steady_clock::now());
+            if (!ended && std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                run.result.timed_out = true;
+                break;
+            }
+            if (!ended)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return run;
+    }
+
+    // A "reset" that followed a "wait:" and did not return at once.
+    static std::string held_reset(const TimedRun& run, const std::vector<std::string>& commands)
+    {
+        for (std::size_t i = 1; i < commands.size() && i < run.arrivals.size(); ++i) {
+            if (commands[i] != "reset" || !commands[i - 1].starts_with("wait:"))
+                continue;
+            const std::chrono::duration<double> held = run.arrivals[i] - run.arrivals[i - 1];
+            if (held.count() > reset_bound_seconds)
+                return "\"reset\" held for " + std::to_string(held.count()) + " s after " + commands[i - 2];
+        }
+        return {};
     }
 
     // What went wrong in the run; empty when nothing did.
@@ -286,8 +366,55 @@ TEST_P(EngineFuzzTest, DamagedMediaFiles)
                 const std::string what = input + ", " + damage_name(damage) + ", to " + output + selection;
                 announce(round++, what);
                 const ProcessResult result = run_engine(commands);
-                report(problem(result, commands), what, result);
+                std::string found = problem(result, commands);
+                // A whole WAV or MP3 that merely announces a wrong length is exported whole.
+                if (found.empty() && damage == Damage::wrong_length && selection.empty() && extension != ".ogg" &&
+                    extension != ".flac" && extension != ".m4a") {
+                    auto answers = blocks(result.output);
+                    if (answers.size() < 2 || answers[1]["status"] != "success")
+                        found = "a whole file that announces a wrong length was not exported";
+                }
+                report(found, what, result);
             }
+        }
+    }
+}
+
+TEST_P(EngineFuzzTest, EveryEffectWithEdgeArguments)
+{
+    // Every effect that a command may name (the program's own, then SoX's), a share of them in
+    // each shard, run on sources at odd rates and channel counts and reset while it runs.
+    std::vector<std::string> effects = {"crop", "speexdsp"};
+    for (const sox_effect_fn_t* fn = sox_get_effect_fns(); fn && *fn; ++fn) {
+        if (const sox_effect_handler_t* handler = (*fn)(); handler && handler->name)
+            effects.push_back(handler->name);
+    }
+    const std::vector<std::string> sources = {"odd768k.wav", "odd7.wav", "odd3.wav", "odd32.wav", "in.mp3"};
+    std::mt19937_64 random = shard_random(3);
+    int round = 0;
+    for (std::size_t e = static_cast<std::size_t>(GetParam()); e < effects.size(); e += shards) {
+        for (int repeat = 0; repeat < fuzz_scale(); ++repeat) {
+            prepare_case();
+            std::vector<std::string> commands;
+            const auto add = [&](const std::string& arguments) {
+                const std::string& source = sources[random() % sources.size()];
+                commands.push_back("&edit \"" + source + "\" \"sweep.wav\" " + effects[e] + arguments);
+                commands.push_back("wait:" + std::to_string(random() % 60));
+                commands.push_back("reset");
+            };
+            add("");
+            for (const char* edge : edge_arguments) {
+                const std::string word = std::string(" ") + edge;
+                add(word);
+                add(word + word);
+                add(word + word + word);
+            }
+            announce(round++, effects[e]);
+            const TimedRun run = run_engine_timed(commands);
+            std::string found = problem(run.result, commands);
+            if (found.empty())
+                found = held_reset(run, commands);
+            report(found, effects[e] + " with edge arguments", run.result);
         }
     }
 }

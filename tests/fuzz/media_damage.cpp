@@ -1,5 +1,7 @@
 #include "media_damage.h"
 
+#include "support/id3_tag.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +16,22 @@ std::size_t below(std::mt19937_64& random, std::size_t bound)
 // Values that sizes, counts and rates in headers break on, written little-endian.
 constexpr std::array<std::uint32_t, 8> edge_values = {0, 1, 0x7F, 0x80, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
 
+std::string with_wrong_length(std::string bytes, std::mt19937_64& random)
+{
+    if (bytes.starts_with("RIFF")) {
+        const std::size_t data = bytes.find("data");
+        for (const std::size_t at : {std::size_t{4}, data + 4}) {
+            if (data != std::string::npos && at + 4 <= bytes.size())
+                bytes.replace(at, 4, "\xFF\xFF\xFF\xFF");
+        }
+    } else if (bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+               (static_cast<unsigned char>(bytes[1]) & 0xE0) == 0xE0) {
+        for (std::size_t tags = 1 + below(random, 3); tags > 0; --tags)
+            bytes.insert(0, id3_tag(below(random, 512 * 1024)));
+    }
+    return bytes;
+}
+
 }  // namespace
 
 const char* damage_name(Damage damage)
@@ -23,6 +41,7 @@ const char* damage_name(Damage damage)
     case Damage::truncation: return "truncation";
     case Damage::mangled_header: return "mangled header";
     case Damage::chunk: return "chunk removed or doubled";
+    case Damage::wrong_length: return "wrong length announced";
     }
     return "";
 }
@@ -60,6 +79,8 @@ std::string damaged(const std::string& bytes, Damage damage, std::mt19937_64& ra
             result.insert(begin, piece);
         break;
     }
+    case Damage::wrong_length:
+        return with_wrong_length(result, random);
     }
     return result;
 }
