@@ -336,6 +336,29 @@ TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
     EXPECT_EQ(exit_status(), 0);
 }
 
+TEST_F(ProgramTest, TwoInstancesOneStartedAfterTheOtherBothLogReadableLines)
+{
+    // The first instance has logged more than the second will have when it empties the log:
+    // its start-up failed on an undeclared option and waits in its box.
+    const pid_t first = start({"--bogus"});
+    ASSERT_TRUE(eventually([&] { return !find_window({"--all", "--pid", std::to_string(first), "--name", "^Veltrano Rud$"}).empty(); }));
+    ASSERT_TRUE(logged("Main::InitInstance() - std::exception("));
+    const pid_t second = start();
+    ASSERT_FALSE(main_window().empty());
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(exit_status_within(m_started.front()), 128 + SIGTERM);
+    kill(second, SIGHUP);
+    EXPECT_EQ(exit_status(), 128 + SIGHUP);
+
+    const std::string text = read_file(m_data / "log.txt");
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "NUL bytes in the log";
+    const std::vector<std::string> entries = log();
+    for (const char* line : {"Stopped by signal 15", "Stopped by signal 1"})
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), line), 1) << line << " in\n" << text;
+    EXPECT_FALSE(logged("Main::InitInstance()")) << "the second start began a new log";
+}
+
 TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithoutADump)
 {
     std::string profile;
