@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -332,6 +333,37 @@ TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
     std::replace(arguments.begin(), arguments.end(), '\0', '\n');
     EXPECT_TRUE(arguments.ends_with("\n" + dumps.front().string() + "\n")) << arguments;
     ASSERT_TRUE(activate_window(reporter));
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(ProgramTest, ACrashWhoseDumpCannotBeWrittenStillOpensTheReporterForTheLog)
+{
+    // Root may write anything: the program then runs without that power, as a user would.
+    std::vector<std::string> command;
+    if (geteuid() == 0)
+        command = {"setpriv", "--bounding-set", "-dac_override"};
+    command.push_back(CUT_PROGRAM);
+    m_started.push_back(start_process(command));
+    const pid_t program = m_started.back();
+    ASSERT_FALSE(main_window().empty());
+    chmod(m_data.c_str(), 0500);
+    kill(program, SIGSEGV);
+    EXPECT_EQ(exit_status(), 128 + SIGSEGV);
+
+    std::string reporter;
+    const bool opened = eventually([&] { return !(reporter = find_window({"--name", "^Veltrano Crash Reporter$"})).empty(); });
+    chmod(m_data.c_str(), 0700);
+    ASSERT_TRUE(opened) << "no reporter after a crash without a dump";
+    for (const auto& entry : fs::directory_iterator(m_data))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+    m_started.push_back(std::stoi(run_checked({"xdotool", "getwindowpid", reporter})));
+    std::string arguments = read_file("/proc/" + std::to_string(m_started.back()) + "/cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', '\n');
+    const std::string dump = arguments.substr(arguments.rfind('\n', arguments.size() - 2) + 1);
+    EXPECT_TRUE(dump.starts_with(m_data.string() + "/") && dump.ends_with(".dmp\n")) << arguments;
+    ASSERT_TRUE(activate_window(reporter));
+    run_checked({"import", "-window", "root", (artefacts / "reporter_without_dump.png").string()});
     xdotool({"key", "Escape"});
     EXPECT_EQ(exit_status(), 0);
 }
