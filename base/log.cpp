@@ -8,6 +8,9 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/propertyconfigurator.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <locale>
 #include <vector>
@@ -34,11 +37,17 @@ std::vector<std::wstring> split_lines(const std::wstring& text)
 
 void configure_logging(const std::wstring& path)
 {
+    // Each run starts a new file; the appender then writes every line at the end of the file
+    // as it is at that moment (O_APPEND), so a second instance that empties the file while this
+    // one runs leaves both instances' lines readable, never a gap of NUL bytes.
+    const int truncated = open(wide_to_narrow(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (truncated >= 0)
+        close(truncated);
     log4cxx::helpers::Properties properties;
     properties.setProperty("log4j.rootLogger", "DEBUG,A1");
     properties.setProperty("log4j.appender.A1", "org.apache.log4j.FileAppender");
     properties.setProperty("log4j.appender.A1.File", wide_to_narrow(path));
-    properties.setProperty("log4j.appender.A1.Append", "false");
+    properties.setProperty("log4j.appender.A1.Append", "true");
     properties.setProperty("log4j.appender.A1.Encoding", "UTF-8");
     properties.setProperty("log4j.appender.A1.layout", "org.apache.log4j.PatternLayout");
     properties.setProperty("log4j.appender.A1.layout.ConversionPattern", "%d{MM/dd HH:mm:ss.SSS}  %m%n");

@@ -1,6 +1,8 @@
 #pragma once
-// The program's one log file. configure_logging starts a new file; write_log may be called
-// from any thread, before configuration too (such entries are dropped without a word).
+// The program's one log file. configure_logging empties the file (each run starts a new log);
+// every entry is then appended at the file's end as it is at that moment, so two instances
+// sharing the file both leave readable lines. write_log may be called from any thread, before
+// configuration too (such entries are dropped without a word).
 
 #include <string>
 

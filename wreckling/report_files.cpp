@@ -26,7 +26,10 @@ std::optional<std::wstring> accepted_dump_path(const std::vector<std::wstring>& 
     if (error || folder != data)
         return std::nullopt;
     const fs::path dump = folder / absolute.filename();
-    if (!is_regular_file(narrow_to_wide(dump.string())))
+    // A dump that the crash handler could not write names no file; anything else of the name
+    // but a regular file is refused.
+    const fs::file_status status = fs::symlink_status(dump, error);
+    if (fs::exists(status) && !fs::is_regular_file(status))
         return std::nullopt;
     return narrow_to_wide(dump.string());
 }

@@ -7,8 +7,9 @@
 #include <vector>
 
 // The dump path from the reporter's arguments: exactly one argument that names a regular file
-// (not a link) ending in ".dmp" directly inside the data folder. Returns its absolute path
-// with the folder resolved, or nothing for any other command line.
+// (not a link) ending in ".dmp" directly inside the data folder, or such a name that no file
+// has (the crash handler could not write the dump). Returns its absolute path with the folder
+// resolved, or nothing for any other command line.
 std::optional<std::wstring> accepted_dump_path(const std::vector<std::wstring>& arguments,
                                                const std::wstring& data_folder);
 

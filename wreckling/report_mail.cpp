@@ -14,9 +14,10 @@ shell::MailMessage report_mail(const std::wstring& log_path, const std::wstring&
                                const std::string& support_address)
 {
     shell::MailMessage mail{narrow_to_wide(support_address), mail_subject, L"", {}};
-    if (is_regular_file(log_path))
-        mail.attachments.push_back(log_path);
-    mail.attachments.push_back(dump_path);
+    for (const std::wstring& file : {log_path, dump_path}) {
+        if (is_regular_file(file))
+            mail.attachments.push_back(file);
+    }
     return mail;
 }
 

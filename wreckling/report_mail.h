@@ -9,8 +9,8 @@
 
 inline constexpr wchar_t mail_subject[] = L"Veltrano Crash Reporter";
 
-// The report mail to the support address: the log (only when it is a regular file), then the
-// dump as attachments.
+// The report mail to the support address (none when it is empty: the user fills it in): the
+// log, then the dump as attachments, each only when it is a regular file.
 shell::MailMessage report_mail(const std::wstring& log_path, const std::wstring& dump_path,
                                const std::string& support_address);
 

@@ -14,6 +14,12 @@ namespace {
 
 enum Response { send_response = 1 };
 
+constexpr char report_with_dump[] = "This includes a log file and a debug information file.";
+// The crash handler could not write the dump: the log is all there is to send.
+constexpr char report_without_dump[] =
+    "No debug information file could be written (the disk may be full or the folder read-only), "
+    "so the report includes only the log file.";
+
 GtkWidget* wrapped_label(const char* text)
 {
     GtkWidget* label = gtk_label_new(text);
@@ -39,7 +45,9 @@ void guarded(Action action)
 }  // namespace
 
 CWrecklingDlg::CWrecklingDlg(std::wstring dump_path, std::string support_address)
-    : m_dump_path(std::move(dump_path)), m_support_address(std::move(support_address))
+    : m_dump_path(std::move(dump_path)),
+      m_dump_written(is_regular_file(m_dump_path)),
+      m_support_address(std::move(support_address))
 {
     m_dialog = gtk_dialog_new();
     gtk_window_set_title(GTK_WINDOW(m_dialog), "Veltrano Crash Reporter");
@@ -58,8 +66,7 @@ CWrecklingDlg::CWrecklingDlg(std::wstring dump_path, std::string support_address
                                      "diagnose and fix this problem, you can email us a crash "
                                      "report. "),
                        FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(content),
-                       wrapped_label("This includes a log file and a debug information file."),
+    gtk_box_pack_start(GTK_BOX(content), wrapped_label(m_dump_written ? report_with_dump : report_without_dump),
                        FALSE, FALSE, 0);
     GtkWidget* view_files = gtk_button_new_with_label("View these files");
     gtk_widget_set_halign(view_files, GTK_ALIGN_START);
@@ -91,7 +98,7 @@ void CWrecklingDlg::DoModal()
 
 void CWrecklingDlg::OnViewFiles()
 {
-    shell::show_in_file_manager(m_dump_path);
+    shell::show_in_file_manager(m_dump_written ? m_dump_path : log_path_for(m_dump_path));
 }
 
 void CWrecklingDlg::OnSend()

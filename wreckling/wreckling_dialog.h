@@ -1,6 +1,7 @@
 #pragma once
 // The crash reporter's one dialog: says that the program crashed and offers to show the
-// report's files in the file manager, to mail them to support, or to close.
+// report's files in the file manager, to mail them to support, or to close. When the dump
+// could not be written (its path names no file), it says so and offers the log alone.
 
 #include <gtk/gtk.h>
 
@@ -28,6 +29,7 @@ private:
     static void on_view_files(GtkButton* button, gpointer self);
 
     std::wstring m_dump_path;
+    bool m_dump_written;
     std::string m_support_address;
     GtkWidget* m_dialog = nullptr;
     GtkWidget* m_send = nullptr;

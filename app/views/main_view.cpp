@@ -2,6 +2,7 @@
 
 #include "app/behaviors/int_attribute.h"
 #include "app/behaviors/page_behaviors.h"
+#include "app/resources/help_page.h"
 #include "base/guarded.h"
 #include "platform/shell/folders.h"
 #include "platform/shell/launch.h"
@@ -10,7 +11,8 @@
 
 namespace {
 
-// The help page's address: a build setting, never made from input.
+// A web address that Help opens in place of the program's own help page: a build setting,
+// never made from input; empty unless a distributor gives one.
 constexpr wchar_t support_page_address[] = L"" CUT_SUPPORT_PAGE_ADDRESS;
 
 constexpr wchar_t something_went_wrong[] = L"Something went wrong!";
@@ -190,7 +192,15 @@ void CMainView::close()
 
 void CMainView::open_help_page()
 {
-    shell::open_with_default(support_page_address);
+    if (*support_page_address) {
+        shell::open_with_default(support_page_address);
+        return;
+    }
+    const std::wstring folder = data_folder();
+    if (const std::optional<std::wstring> page = write_help_page(folder))
+        shell::open_with_default(*page);
+    else
+        ui::MessageBox(L"The help page cannot be written into " + folder + L".", ui::MB_OK);
 }
 
 void CMainView::open_log_file()

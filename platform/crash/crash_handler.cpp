@@ -55,17 +55,16 @@ std::atomic<pid_t> g_handling_thread{0};
     _exit(128 + signal);
 }
 
-bool write_dump(Prepared& prepared, int signal, const siginfo_t* info, const void* context)
+void write_dump(Prepared& prepared, int signal, const siginfo_t* info, const void* context)
 {
     char* path = prepared.dump_path.data();
     const int fd = create_dump_file(path, path + prepared.uuid_offset);
     if (fd < 0)
-        return false;
+        return;
     bool written = write_crash_report(fd, signal, info, context);
     written = close(fd) == 0 && written;
     if (!written)
         unlink(path);  // a cut-off dump is no use to the reporter
-    return written;
 }
 
 void on_crash(int signal, siginfo_t* info, void* context)
@@ -79,8 +78,12 @@ void on_crash(int signal, siginfo_t* info, void* context)
             pause();
     }
     Prepared* prepared = g_prepared.load();
-    if (prepared && write_dump(*prepared, signal, info, context))
+    if (prepared) {
+        // A dump that could not be written (full disk, folder not writable) leaves its path
+        // naming no file; the reporter then offers the log alone and says why.
+        write_dump(*prepared, signal, info, context);
         start_reporter(prepared->reporter_argv);
+    }
     die_by(signal);
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -63,6 +66,22 @@ TEST_F(LogTest, ConfiguringAgainStartsANewFile)
     configure_logging(m_file.wstring());
     write_log(L"new run");
     EXPECT_EQ(read_log_entries(m_file), std::vector<std::string>{"new run"});
+}
+
+TEST_F(LogTest, ASecondInstanceStartingAMidRunLeavesBothInstancesLinesAsText)
+{
+    write_log(L"first instance " + std::wstring(400, L'x'));
+    const pid_t second = fork();
+    if (second == 0) {
+        configure_logging(m_file.wstring());
+        write_log(L"second instance");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    write_log(L"first instance again");
+    EXPECT_EQ(read_file(m_file).find('\0'), std::string::npos) << "NUL bytes in the log";
+    EXPECT_EQ(read_log_entries(m_file), (std::vector<std::string>{"second instance", "first instance again"}));
 }
 
 TEST_F(LogTest, ConcurrentWritersLeaveOnlyWholeLines)

@@ -165,35 +165,33 @@ TEST_F(CrashHandlerTest, EachCrashLeavesOnePrivateDumpAndStartsTheReporterWithIt
     }
 }
 
-TEST_F(CrashHandlerTest, NoDumpMeansNoReporterAndTheProcessStillDiesByItsSignal)
+TEST_F(CrashHandlerTest, ADumpThatCannotBeWrittenStillStartsTheReporterWithAPathNamingNoFile)
 {
-    const struct {
-        const char* name;
-        std::function<void(const fs::path&, const fs::path&)> crash;
-        int signal;
-    } cases[] = {
-        // abort(): the sanitizers of the test build catch SIGSEGV themselves once the handler
-        // is gone, but leave SIGABRT alone.
-        {"handler removed before the crash",
-         [](const fs::path& folder, const fs::path& reporter) {
-             { crash::CrashHandler handler(folder.wstring(), reporter.wstring()); }
-             std::abort();
-         },
-         SIGABRT},
-        {"dump folder gone",
-         [](const fs::path& folder, const fs::path& reporter) {
-             crash::CrashHandler handler(folder.wstring(), reporter.wstring());
-             fs::remove_all(folder);
-             raise(SIGSEGV);
-         },
-         SIGSEGV},
-    };
-    for (const auto& item : cases) {
-        SCOPED_TRACE(item.name);
-        EXPECT_EQ(signal_of_child([&] { item.crash(m_dump_folder, m_reporter); }), item.signal);
-        EXPECT_FALSE(reporter_ran());
-        EXPECT_TRUE(dumps().empty());
-    }
+    const int signal = signal_of_child([&] {
+        crash::CrashHandler handler(m_dump_folder.wstring(), m_reporter.wstring());
+        fs::remove_all(m_dump_folder);
+        raise(SIGSEGV);
+    });
+    EXPECT_EQ(signal, SIGSEGV);
+    ASSERT_TRUE(reporter_ran());
+    EXPECT_TRUE(dumps().empty());
+    const std::string arguments = read_file(m_temp / "reporter folder" / "arguments");
+    const std::string head = "1\n" + m_dump_folder.string() + "/";
+    ASSERT_TRUE(arguments.starts_with(head) && arguments.ends_with(".dmp\n")) << arguments;
+    EXPECT_EQ(arguments.size(), head.size() + 36 + 5) << "one dump name of a UUID: " << arguments;
+}
+
+TEST_F(CrashHandlerTest, ARemovedHandlerStartsNoReporterAndTheProcessStillDiesByItsSignal)
+{
+    // abort(): the sanitizers of the test build catch SIGSEGV themselves once the handler is
+    // gone, but leave SIGABRT alone.
+    const int signal = signal_of_child([&] {
+        { crash::CrashHandler handler(m_dump_folder.wstring(), m_reporter.wstring()); }
+        std::abort();
+    });
+    EXPECT_EQ(signal, SIGABRT);
+    EXPECT_FALSE(reporter_ran());
+    EXPECT_TRUE(dumps().empty());
 }
 
 TEST_F(CrashHandlerTest, OnlyOneHandlerAtATime)

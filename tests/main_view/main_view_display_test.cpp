@@ -6,6 +6,7 @@
 #include "platform/ui/window_messages.h"
 #include "base/log.h"
 #include "support/log_entries.h"
+#include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -205,16 +206,37 @@ TEST_F(MainViewTest, OptionsMenuOpensTheSettingsTheLogAndTheHelpPage)
 {
     TempFolder data;
     const ScopedEnv data_home("XDG_DATA_HOME", data.path().string());
+    const std::filesystem::path folder = data.path() / "Rud";
+    std::filesystem::create_directories(folder);
     int settings_opened = 0;
     view.set_settings_box([&] { ++settings_opened; });
     for (const char* item : {"Li4", "Li1", "Li2"})
         by_id(item).send_event(html::menu_item_click, 0, by_id("help-button"));
     EXPECT_EQ(settings_opened, 1);
+    // Without an address of the build, the program's own page, written for the browser.
+    const std::string help = *CUT_TEST_SUPPORT_PAGE_ADDRESS ? CUT_TEST_SUPPORT_PAGE_ADDRESS : (folder / "help.html").string();
     EXPECT_EQ(desktop.started, (std::vector<std::vector<std::string>>{
-                                   {"xdg-open", (data.path() / "Rud" / "log.txt").string()},
-                                   {"xdg-open", CUT_TEST_SUPPORT_PAGE_ADDRESS},
+                                   {"xdg-open", (folder / "log.txt").string()},
+                                   {"xdg-open", help},
                                }));
+    if (!*CUT_TEST_SUPPORT_PAGE_ADDRESS) {
+        EXPECT_NE(read_file(help).find("<title>Veltrano Rud Help</title>"), std::string::npos);
+    }
     EXPECT_TRUE(core.lines.empty());
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST_F(MainViewTest, AHelpPageThatCannotBeWrittenIsToldAndNothingOpens)
+{
+    if (*CUT_TEST_SUPPORT_PAGE_ADDRESS)
+        GTEST_SKIP() << "Help opens the web page of the build";
+    TempFolder data;
+    const ScopedEnv data_home("XDG_DATA_HOME", data.path().string());
+    by_id("Li2").send_event(html::menu_item_click, 0, by_id("help-button"));
+    const std::wstring folder = (data.path() / "Rud").wstring();
+    EXPECT_EQ(app.boxes, (std::vector<answering_app::shown_box>{
+                             {L"The help page cannot be written into " + folder + L".", ui::MB_OK}}));
+    EXPECT_TRUE(desktop.started.empty());
 }
 
 TEST_F(MainViewTest, WindowButtonsSendSystemCommandsToTheFrame)

@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -334,6 +335,60 @@ TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
     ASSERT_TRUE(activate_window(reporter));
     xdotool({"key", "Escape"});
     EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(ProgramTest, ACrashWhoseDumpCannotBeWrittenStillOpensTheReporterForTheLog)
+{
+    // Root may write anything: the program then runs without that power, as a user would.
+    std::vector<std::string> command;
+    if (geteuid() == 0)
+        command = {"setpriv", "--bounding-set", "-dac_override"};
+    command.push_back(CUT_PROGRAM);
+    m_started.push_back(start_process(command));
+    const pid_t program = m_started.back();
+    ASSERT_FALSE(main_window().empty());
+    chmod(m_data.c_str(), 0500);
+    kill(program, SIGSEGV);
+    EXPECT_EQ(exit_status(), 128 + SIGSEGV);
+
+    std::string reporter;
+    const bool opened = eventually([&] { return !(reporter = find_window({"--name", "^Veltrano Crash Reporter$"})).empty(); });
+    chmod(m_data.c_str(), 0700);
+    ASSERT_TRUE(opened) << "no reporter after a crash without a dump";
+    for (const auto& entry : fs::directory_iterator(m_data))
+        EXPECT_NE(entry.path().extension(), ".dmp") << entry.path();
+    m_started.push_back(std::stoi(run_checked({"xdotool", "getwindowpid", reporter})));
+    std::string arguments = read_file("/proc/" + std::to_string(m_started.back()) + "/cmdline");
+    std::replace(arguments.begin(), arguments.end(), '\0', '\n');
+    const std::string dump = arguments.substr(arguments.rfind('\n', arguments.size() - 2) + 1);
+    EXPECT_TRUE(dump.starts_with(m_data.string() + "/") && dump.ends_with(".dmp\n")) << arguments;
+    ASSERT_TRUE(activate_window(reporter));
+    run_checked({"import", "-window", "root", (artefacts / "reporter_without_dump.png").string()});
+    xdotool({"key", "Escape"});
+    EXPECT_EQ(exit_status(), 0);
+}
+
+TEST_F(ProgramTest, TwoInstancesOneStartedAfterTheOtherBothLogReadableLines)
+{
+    // The first instance has logged more than the second will have when it empties the log:
+    // its start-up failed on an undeclared option and waits in its box.
+    const pid_t first = start({"--bogus"});
+    ASSERT_TRUE(eventually([&] { return !find_window({"--all", "--pid", std::to_string(first), "--name", "^Veltrano Rud$"}).empty(); }));
+    ASSERT_TRUE(logged("Main::InitInstance() - std::exception("));
+    const pid_t second = start();
+    ASSERT_FALSE(main_window().empty());
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(exit_status_within(m_started.front()), 128 + SIGTERM);
+    kill(second, SIGHUP);
+    EXPECT_EQ(exit_status(), 128 + SIGHUP);
+
+    const std::string text = read_file(m_data / "log.txt");
+    EXPECT_EQ(text.find('\0'), std::string::npos) << "NUL bytes in the log";
+    const std::vector<std::string> entries = log();
+    for (const char* line : {"Stopped by signal 15", "Stopped by signal 1"})
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), line), 1) << line << " in\n" << text;
+    EXPECT_FALSE(logged("Main::InitInstance()")) << "the second start began a new log";
 }
 
 TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithoutADump)

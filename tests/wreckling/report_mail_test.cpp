@@ -59,21 +59,24 @@ protected:
     std::string m_old_path;
 };
 
-TEST_F(ReportMailTest, AttachesTheLogOnlyWhenItIsARegularFile)
+TEST_F(ReportMailTest, AttachesTheLogAndTheDumpEachOnlyWhenItIsARegularFile)
 {
-    const shell::MailMessage with_log = {L"support@test.invalid", L"Veltrano Crash Reporter", L"",
-                                         {m_log.wstring(), m_dump.wstring()}};
-    const shell::MailMessage without_log = {L"support@test.invalid", L"Veltrano Crash Reporter", L"", {m_dump.wstring()}};
-
-    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "missing";
+    const auto mail_with = [](std::vector<std::wstring> attachments) {
+        return shell::MailMessage{L"support@test.invalid", L"Veltrano Crash Reporter", L"", std::move(attachments)};
+    };
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), mail_with({m_dump.wstring()})) << "missing";
     fs::create_directory(m_log);
-    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "folder";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), mail_with({m_dump.wstring()})) << "folder";
     fs::remove(m_log);
     fs::create_symlink(m_dump, m_log);
-    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), without_log) << "link";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), mail_with({m_dump.wstring()})) << "link";
     fs::remove(m_log);
     write_file(m_log, "log");
-    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), with_log) << "file";
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), mail_with({m_log.wstring(), m_dump.wstring()}))
+        << "file";
+    // A dump that could not be written: the log goes alone.
+    fs::remove(m_dump);
+    EXPECT_EQ(report_mail(m_log.wstring(), m_dump.wstring(), address), mail_with({m_log.wstring()})) << "no dump";
 }
 
 TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAMessage)
@@ -99,6 +102,13 @@ TEST_F(ReportMailTest, TheMailProgramGetsTheExactArgumentsAndItsExitCodeMapsToAM
         EXPECT_EQ(send(mail), item.message);
         EXPECT_EQ(read_file(m_bin / "arguments"), expected_record);
     }
+}
+
+TEST_F(ReportMailTest, WithoutASupportAddressTheComposerOpensWithNoRecipient)
+{
+    install_fake_mail_program(0);
+    EXPECT_EQ(send(report_mail(m_log.wstring(), m_dump.wstring(), "")), std::nullopt);
+    EXPECT_EQ(read_file(m_bin / "arguments"), "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + m_dump.string() + "\n");
 }
 
 TEST_F(ReportMailTest, AMissingMailProgramCannotBeLoaded)

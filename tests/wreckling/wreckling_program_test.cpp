@@ -70,6 +70,13 @@ protected:
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // What the mail program gets from Send: every argument on a line of its own.
+    std::string calls() const { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); }
+
+    // The support address of the build, the mail's last argument; without one, the composer
+    // opens with no recipient for the user to fill in.
+    const std::string recipient_line = *WRECKLING_TEST_SUPPORT_ADDRESS ? WRECKLING_TEST_SUPPORT_ADDRESS "\n" : "";
+
     TempFolder m_temp;
     const fs::path m_data = m_temp / "data home #1" / "Rud";
     const fs::path m_bin = m_temp / "bin";
@@ -111,8 +118,7 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
     const std::string one_call = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
-                                 "\n--attach\n" + m_dump.string() + "\n" WRECKLING_TEST_SUPPORT_ADDRESS "\n";
-    const auto calls = [&] { return fs::exists(m_bin / "calls") ? read_file(m_bin / "calls") : std::string(); };
+                                 "\n--attach\n" + m_dump.string() + "\n" + recipient_line;
 
     std::string window;
     ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
@@ -145,6 +151,29 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     run_checked({"xdotool", "key", "Escape"});
     EXPECT_EQ(exit_status(reporter), 0);
     EXPECT_EQ(calls(), one_call + one_call);
+}
+
+TEST_F(WrecklingProgramTest, WithoutADumpTheDialogSaysSoAndSendsTheLogAlone)
+{
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
+    // The crash handler could not write the dump: its path names no file.
+    pid_t reporter = start_process({m_wreckling, (m_data / "never written.dmp").string()});
+    ASSERT_GT(reporter, 0);
+    const StoppedAtEnd stop_on_failure{reporter};
+
+    std::string window;
+    ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); }));
+    ASSERT_TRUE(activate_window(window));
+    // For a look at the text that says no debug information file could be written.
+    run_checked({"import", "-window", "root", "wreckling_without_dump.png"});
+    run_checked({"xdotool", "key", "Return"});
+    const std::string only_the_log = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" +
+                                     (m_data / "log.txt").string() + "\n" + recipient_line;
+    ASSERT_TRUE(eventually([&] { return calls() == only_the_log; }));
+    write_file(m_bin / "release", "0");
+    run_checked({"xdotool", "key", "Escape"});
+    EXPECT_EQ(exit_status(reporter), 0);
 }
 
 TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
