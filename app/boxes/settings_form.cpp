@@ -1,5 +1,6 @@
 #include "app/boxes/settings_form.h"
 
+#include "app/settings/settings_failure.h"
 #include "app/settings/settings_manager.h"
 #include "base/guarded.h"
 #include "platform/html/view.h"
@@ -84,18 +85,25 @@ bool settings_form::store_controls()
     bool ok = true;
     const auto is_on = [&](const wchar_t* id) { return m_find(id, ok).get_value().to_int().value_or(0) != 0; };
     // A control without a whole number gives the replacement; every value is kept in range.
-    const auto whole = [&](const wchar_t* id, int replacement, int low, int high) {
-        return static_cast<unsigned>(std::clamp(m_find(id, ok).get_value().to_int().value_or(replacement), low, high));
+    const auto whole = [&](const wchar_t* id, int replacement, const setting_range& range) {
+        return static_cast<unsigned>(range.kept(m_find(id, ok).get_value().to_int().value_or(replacement)));
     };
     const bool normal = is_on(L"mode0");
     const bool variable = is_on(L"mode1");
     // A variable bit rate stored as another value than 1 stays as it was.
     m_settings.mp3_vbr = variable && !normal ? std::max(m_settings.mp3_vbr, 1u) : 0;
-    m_settings.mp3_bitrate = whole(L"mp3_normal_bitrate", 128, 8, 320);
-    m_settings.mp3_vbrquality = whole(L"mp3_vbr_quality", 4, 0, 9);
-    m_settings.ogg_quality = whole(L"ogg_select", 5, 0, 10);
-    m_settings.m4a_quality = whole(L"m4a_slider", 200, 10, 500);
+    m_settings.mp3_bitrate = whole(L"mp3_normal_bitrate", 128, mp3_bitrate_range);
+    m_settings.mp3_vbrquality = whole(L"mp3_vbr_quality", 4, mp3_vbrquality_range);
+    m_settings.ogg_quality = whole(L"ogg_select", 5, ogg_quality_range);
+    m_settings.m4a_quality = whole(L"m4a_slider", 200, m4a_quality_range);
     return ok;
+}
+
+void settings_form::confirm_change()
+{
+    update_settings();
+    // On disk at once: a crash or a lost session later keeps what the user confirmed.
+    save_settings_or_tell_user(m_settings);
 }
 
 bool settings_form::on_event(const html::behavior_params& params)
@@ -106,11 +114,11 @@ bool settings_form::on_event(const html::behavior_params& params)
         const std::wstring target = params.target.attribute_or("id", L"");
         if (target == L"ok-button") {
             if (m_changed)
-                update_settings();
+                confirm_change();
             m_end(ui::IDOK);
         } else if (target == L"apply-button") {
             if (m_changed)
-                update_settings();
+                confirm_change();
             set_changed(false);
         } else if (target == L"cancel-button") {
             m_end(ui::IDCANCEL);

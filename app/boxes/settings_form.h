@@ -2,7 +2,8 @@
 // What the settings page does, apart from the window that shows it: its controls filled from
 // the settings store and stored back into it, the tab that the format list picks, the row that
 // the MP3 mode shows, the ringtone quality shown beside its slider, the Apply button that any
-// change enables, and OK, Apply and Cancel. The page's elements are found through a lookup
+// change enables, and OK, Apply and Cancel; OK and Apply save a change into the settings files
+// at once. The page's elements are found through a lookup
 // that logs the ones it does not find. UI thread only.
 //
 // The page (SETTINGBOX): the list "menu-list" (1 ringtone, 2 MP3, 3 Ogg) over the tabs of
@@ -48,6 +49,8 @@ public:
 
 private:
     void set_changed(bool changed);
+    // OK or Apply after a change: the controls into the store, the store into its files.
+    void confirm_change();
     // Runs one direction; a failure is logged, and it or a missing control is reported.
     void update(bool (settings_form::*direction)());
     bool fill_controls();

@@ -3,6 +3,7 @@
 #include "app/boxes/message_box_frame.h"
 #include "app/frame/main_frame.h"
 #include "app/frame/start_up.h"
+#include "app/settings/settings_failure.h"
 #include "app/settings/settings_manager.h"
 #include "base/guarded.h"
 #include "base/log.h"
@@ -40,7 +41,7 @@ void ensure_folder(const std::wstring& folder)
 
 // A stop signal while the program runs, also inside a box's loop: the engine's work stops (a
 // running export leaves no temporary file), then the program ends by the signal. Settings are
-// saved only by a close.
+// not saved by a signal.
 gboolean on_stop_request(int, GIOCondition, void* app)
 {
     static_cast<CAppViewApp*>(app)->Stop();
@@ -110,9 +111,10 @@ int CAppViewApp::ExitInstance()
     // The controller goes with the frame: the engine's work stops and its timers end.
     m_frame.reset();
     try {
-        // Settings of a start that failed half-way never replace the user's files.
+        // Settings of a start that failed half-way never replace the user's files. A failed
+        // save is logged with its reason and shown; the shut-down goes on.
         if (m_started)
-            main_settings::instance().save();
+            save_settings_or_tell_user(main_settings::instance());
         std::locale::global(std::locale::classic());
         write_log(std::wstring(L"Veltrano ") + program_name + L": Closed. ");
         m_crash_handler.reset();

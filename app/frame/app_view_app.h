@@ -13,7 +13,8 @@
 // full. Without a display the start goes as far as the log and fails there.
 //
 // Shut-down (ExitInstance): the frame goes (its controller stops the engine), the settings
-// are saved when the start had succeeded, the classic locale comes back, "Veltrano Rud:
+// are saved when the start had succeeded (a failure is logged with its reason and shown in a
+// message box), the classic locale comes back, "Veltrano Rud:
 // Closed. " is logged and the crash handler is removed.
 
 #include "platform/ui/app.h"

@@ -8,9 +8,10 @@ int positive_or(int value, int fallback)
 }
 
 // One coordinate of a stored position: kept when the window fits between it and the extent.
+// Compared without adding to the stored value, which may be as large as an int goes.
 int stored_or_zero(int stored, int size, int extent)
 {
-    return stored > 0 && stored + size < extent ? stored : 0;
+    return stored > 0 && stored < extent - size ? stored : 0;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -86,13 +87,30 @@ bool write_all(int descriptor, const std::string& bytes)
     return true;
 }
 
+// Why a file that is there could not be read.
+std::wstring unreadable_reason(const std::filesystem::path& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return L"not a regular file";
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return narrow_to_wide(std::strerror(errno));
+    ::close(descriptor);
+    return L"read error";
+}
+
 }  // namespace
 
 std::optional<std::wstring> read_settings_text(const std::filesystem::path& file)
 {
     const std::optional<std::string> read = read_regular_file(file, largest_settings_file + 1);
-    if (!read)
-        return std::nullopt;
+    if (!read) {
+        std::error_code error;
+        if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found)
+            return std::nullopt;
+        VL_THROW(catalog_message(L"can not read {1}: {2}.", path_text(file), unreadable_reason(file)));
+    }
     const std::string& bytes = *read;
     if (bytes.size() > largest_settings_file)
         VL_THROW(catalog_message(L"{1} is too large.", path_text(file)));

@@ -11,8 +11,10 @@
 // Files larger than this are refused rather than read.
 inline constexpr std::uintmax_t largest_settings_file = 64 * 1024;
 
-// The file's text, or nothing when it cannot be opened or read or is not a regular file (a FIFO
-// or a device is never waited on). Throws vl_error for a file larger than largest_settings_file.
+// The file's text, or nothing when there is no file of that name. Throws vl_error "{1} is too
+// large." for a file larger than largest_settings_file and "can not read {1}: {2}." (with the
+// reason) for one that cannot be opened or read or is not a regular file; a FIFO or a device
+// is never waited on.
 std::optional<std::wstring> read_settings_text(const std::filesystem::path& file);
 
 // Replaces the file with the text through a temporary file in the same folder, so a failed

@@ -1,6 +1,8 @@
 #include "app/settings/settings_manager.h"
 
 #include "app/settings/settings_file.h"
+#include "app/settings/settings_failure.h"
+#include "base/log.h"
 #include "base/messages.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <variant>
 
 namespace po = boost::program_options;
@@ -19,8 +22,8 @@ namespace {
 
 enum class settings_file { misc, profile };
 
-// One option: its key, description, field and the file it is saved in. Declared and saved in
-// the order of the table.
+// One option: its key, description, field, the file it is saved in and, for a number that the
+// export uses, the range it is kept within. Declared and saved in the order of the table.
 struct option_row {
     const char* key;
     const char* description;
@@ -28,6 +31,7 @@ struct option_row {
                  std::wstring main_settings::*>
         field;
     settings_file file;
+    const setting_range* range = nullptr;
 };
 
 const option_row option_rows[] = {
@@ -40,11 +44,13 @@ const option_row option_rows[] = {
     {"mp3-vbr", "set mp3's vbr mode", &main_settings::mp3_vbr, settings_file::profile},
     {"mp3-frq", "set mp3's frequency", &main_settings::mp3_frq, settings_file::profile},
     {"mp3-chn", "set mp3's channels", &main_settings::mp3_chn, settings_file::profile},
-    {"mp3-bitrate", "set mp3's normal bitrate", &main_settings::mp3_bitrate, settings_file::profile},
-    {"mp3-vbrquality", "set mp3's vbr quality", &main_settings::mp3_vbrquality, settings_file::profile},
-    {"ogg-quality", "set ogg's quality", &main_settings::ogg_quality, settings_file::profile},
+    {"mp3-bitrate", "set mp3's normal bitrate", &main_settings::mp3_bitrate, settings_file::profile,
+     &mp3_bitrate_range},
+    {"mp3-vbrquality", "set mp3's vbr quality", &main_settings::mp3_vbrquality, settings_file::profile,
+     &mp3_vbrquality_range},
+    {"ogg-quality", "set ogg's quality", &main_settings::ogg_quality, settings_file::profile, &ogg_quality_range},
     {"ogg-chn", "set ogg's channels", &main_settings::ogg_chn, settings_file::profile},
-    {"m4a-quality", "set m4a's quality", &main_settings::m4a_quality, settings_file::profile},
+    {"m4a-quality", "set m4a's quality", &main_settings::m4a_quality, settings_file::profile, &m4a_quality_range},
     {"m4a-chn", "set m4a's channels", &main_settings::m4a_chn, settings_file::profile},
 };
 
@@ -132,15 +138,64 @@ std::filesystem::path profile_file(const std::wstring& settings_folder, const st
     return config_folder(settings_folder) / (wide_to_narrow(profile) + ".cfg");
 }
 
-// Stores the file's options unless it cannot be opened; undeclared keys are ignored.
+// The store's files have no sections: a "[name]" line would put the keys after it out of reach.
+void refuse_sections(const po::wparsed_options& parsed)
+{
+    for (const po::woption& option : parsed.options) {
+        if (option.string_key.find('.') != std::string::npos)
+            throw std::runtime_error("the key '" + option.string_key + "' lies in a section");
+    }
+}
+
+// Puts a file that failed to load out of the way, so that the start goes on with the defaults
+// and the next save writes a good file, while the user's text stays under "<name>.bad".
+void keep_aside(const std::filesystem::path& file, const std::wstring& reason)
+{
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    std::error_code error;
+    // A rename replaces an older file, not one of another type.
+    std::filesystem::remove(aside, error);
+    std::filesystem::rename(file, aside, error);
+    const std::wstring kept = error ? L"could not be kept aside (" + narrow_to_wide(error.message()) + L")"
+                                    : L"is kept as " + narrow_to_wide(aside.string());
+    write_log(L"The settings file " + narrow_to_wide(file.string()) + L" was not loaded and " + kept +
+              L"; its defaults are used: " + reason);
+}
+
+// Stores the file's options; undeclared keys are ignored. A missing file gives nothing. A file
+// that cannot be read or parsed, holds a section or a value that does not convert, or gives a
+// key twice gives nothing either and is kept aside.
 void store_file(const std::filesystem::path& file, const po::options_description& description,
                 po::variables_map& values)
 {
-    const std::optional<std::wstring> text = read_settings_text(file);
-    if (!text)
+    std::optional<po::wparsed_options> parsed;
+    try {
+        const std::optional<std::wstring> text = read_settings_text(file);
+        if (!text)
+            return;
+        std::wistringstream stream(*text);
+        parsed.emplace(po::parse_config_file(stream, description, true));
+        refuse_sections(*parsed);
+        // Converts every value on the side, so that a failure leaves the values untouched.
+        po::variables_map checked;
+        po::store(*parsed, checked);
+    } catch (const std::exception& error) {
+        keep_aside(file, failure_reason(error));
         return;
-    std::wistringstream stream(*text);
-    po::store(po::parse_config_file(stream, description, true), values);
+    }
+    po::store(*parsed, values);
+}
+
+// Numbers that the export uses are kept within their ranges.
+void keep_in_range(main_settings& settings)
+{
+    for (const option_row& row : option_rows) {
+        if (row.range) {
+            unsigned& value = settings.*std::get<unsigned main_settings::*>(row.field);
+            value = row.range->kept(value);
+        }
+    }
 }
 
 }  // namespace
@@ -187,6 +242,7 @@ void main_settings::load(const wchar_t* folder, const std::vector<std::wstring>&
     po::notify(values);
     if (!is_profile_name(profile))
         profile = L"default";
+    keep_in_range(*this);
     loaded = true;
 }
 

@@ -1,12 +1,33 @@
 #pragma once
 // The program's user settings. Loaded once at start-up from the command line, "misc.cfg" and a
 // profile file (both in the folder "config" of the settings folder), held in memory while the
-// program runs, saved back into the two files at exit. A key keeps the first value found in
-// the order command line, "misc.cfg", profile file; every key is accepted in every source.
-// UI thread only.
+// program runs, saved back into the two files when the settings box confirms a change and at
+// exit. A key keeps the first value found in the order command line, "misc.cfg", profile file;
+// every key is accepted in every source. UI thread only.
 
 #include <string>
 #include <vector>
+
+// The values a number is kept within: by the load, and by the settings box when it reads
+// its controls back.
+struct setting_range {
+    int low;
+    int high;
+
+    // The value, or the bound it passes.
+    template <class Number>
+    Number kept(Number value) const
+    {
+        return value < static_cast<Number>(low) ? static_cast<Number>(low)
+               : value > static_cast<Number>(high) ? static_cast<Number>(high)
+                                                    : value;
+    }
+};
+
+inline constexpr setting_range mp3_bitrate_range{8, 320};
+inline constexpr setting_range mp3_vbrquality_range{0, 9};
+inline constexpr setting_range ogg_quality_range{0, 10};
+inline constexpr setting_range m4a_quality_range{10, 500};
 
 class main_settings {
 public:
@@ -33,12 +54,16 @@ public:
     // Fills the fields from the sources. The first call fixes the settings folder: folder, or
     // the program folder when folder is null. arguments are the program's arguments after its
     // name ("--key=value" or "--key value"; unambiguous key prefixes are accepted, bare words
-    // ignored). Throws vl_error "{1} does not exist." when the "config" folder is missing and
-    // standard exceptions for undeclared options, malformed lines and unconvertible values.
+    // ignored). A settings file that cannot be read or parsed (a malformed line, a section, a
+    // value that does not convert, a key twice, more than largest_settings_file bytes) is
+    // renamed to "<name>.bad", replacing an older one, and logged with the reason; its fields
+    // keep their defaults. The export's qualities are then kept within their ranges. Throws
+    // vl_error "{1} does not exist." when the "config" folder is missing and standard
+    // exceptions for undeclared options, missing or unconvertible values on the command line.
     void load(const wchar_t* folder, const std::vector<std::wstring>& arguments);
 
-    // Writes "misc.cfg" and the profile file. Does nothing unless a load completed, so a file
-    // that failed to load is never replaced. Throws vl_error when a file cannot be written.
+    // Writes "misc.cfg" and the profile file. Does nothing unless a load completed, so a start
+    // that was refused never replaces the files. Throws vl_error when a file cannot be written.
     void save();
 
 private:

@@ -1,6 +1,8 @@
 #include "app/settings/settings_manager.h"
+#include "base/log.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
+#include "support/log_entries.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -123,11 +125,11 @@ TEST_F(SettingsTest, LoadTakesEachKeyFromTheFirstSourceThatGivesIt)
          {"misc.cfg", "rock.cfg"}},
         {"file grammar",
          {{"misc.cfg", utf16_file("# comment\n\ncolour = red\n  winx  =  7  \ndefault_dir = /m/a#b\n"
-                                  "mode = false\n[box]\nwiny = 9\n")}},
+                                  "mode = false\nwiny = 9\n")}},
          {},
          [](const main_settings& s) {
              EXPECT_EQ(s.winx, 7);
-             EXPECT_EQ(s.winy, -99);
+             EXPECT_EQ(s.winy, 9);
              EXPECT_EQ(s.default_dir, L"/m/a");
              EXPECT_FALSE(s.mode);
          },
@@ -223,34 +225,127 @@ TEST_F(SettingsTest, SavedTextsReadBackWholeOrNotAtAll)
     EXPECT_NE(read_file(m_config / "misc.cfg").find("\x3C\xD8\xB5\xDF"), std::string::npos);
 }
 
-TEST_F(SettingsTest, LoadFailureLeavesEveryFileAsItWas)
+TEST_F(SettingsTest, ACommandLineFailureRefusesTheLoadAndLeavesEveryFile)
 {
-    struct Case {
+    const struct {
         const char* name;
-        std::string misc;
-        std::vector<std::wstring> arguments;
+        std::wstring argument;
         std::string failure;
+    } cases[] = {
+        {"undeclared option", L"--colour=red", "unrecognised option '--colour=red'"},
+        {"ambiguous option", L"--win=3", "option '--win=3' is ambiguous and matches '--winx', and '--winy'"},
+        {"missing value", L"--winx", "the required argument for option '--winx' is missing"},
+        {"negative number for an unsigned key", L"--mp3-frq=-2", "the argument ('-2') for option '--mp3-frq' is invalid"},
     };
-    const std::string misc_path = (m_config / "misc.cfg").string();
-    const std::vector<Case> cases = {
-        {"malformed line", utf16_file("winx = 1\nwiny\n"), {}, "exception"},
-        {"unconvertible value", utf16_file("winx = left\n"), {}, "exception"},
-        {"same key twice", utf16_file("winx = 1\nwinx = 2\n"), {}, "exception"},
-        {"undeclared option", utf16_file("winx = 1\n"), {L"--colour=red"}, "exception"},
-        {"ambiguous option", utf16_file("winx = 1\n"), {L"--win=3"}, "exception"},
-        {"missing value", utf16_file("winx = 1\n"), {L"--winx"}, "exception"},
-        {"oversized file", utf16_file("winx = 1\n" + std::string(64 * 1024, '#')), {},
-         "vl_error: " + misc_path + " is too large."},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        write_config({{"misc.cfg", c.misc}, {"default.cfg", utf16_file("ogg-quality = 9\n")}});
+        const std::map<std::string, std::string> files = {{"misc.cfg", utf16_file("winx = 1\n")},
+                                                          {"default.cfg", utf16_file("ogg-quality = 9\n")}};
+        write_config(files);
         main_settings settings;
-        EXPECT_EQ(failure_of([&] { load(settings, c.arguments); }), c.failure);
+        std::string failure;
+        try {
+            load(settings, {c.argument});
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        EXPECT_EQ(failure, c.failure);
         EXPECT_EQ(failure_of([&] { settings.save(); }), "none");
-        EXPECT_EQ(read_file(m_config / "misc.cfg"), c.misc);
-        EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("ogg-quality = 9\n"));
+        EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg"}));
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(read_file(m_config / name), bytes) << name;
     }
+}
+
+// Bytes that are no settings text: one long line without "=" or a line end.
+std::string garbage()
+{
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += static_cast<char>((i * 37 + 11) % 256);
+    return bytes;
+}
+
+// A settings file that fails to load goes aside as "<name>.bad" (replacing an older one) with
+// one log line naming it and the reason; its fields keep their defaults, the other file's
+// values count, and the next save writes a good file in its place.
+TEST_F(SettingsTest, AFileThatFailsToLoadIsKeptAsideAndItsDefaultsUsed)
+{
+    const std::string misc_path = (m_config / "misc.cfg").string();
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;  // empty: a folder of that name
+        std::string reason;
+    } cases[] = {
+        {"malformed line", "misc.cfg", utf16_file("winx = 1\nwiny\n"),
+         "the options configuration file contains an invalid line 'winy'"},
+        {"word for a number", "misc.cfg", utf16_file("winx = 1\nwiny = high\n"),
+         "the argument ('high') for option 'winy' is invalid"},
+        {"same key twice", "misc.cfg", utf16_file("winx = 1\nwinx = 2\n"),
+         "option 'winx' cannot be specified more than once"},
+        {"section", "misc.cfg", utf16_file("winx = 1\n[box]\nwiny = 9\n"), "the key 'box.winy' lies in a section"},
+        {"too large", "misc.cfg", utf16_file("winx = 1\n" + std::string(64 * 1024, '#')),
+         misc_path + " is too large."},
+        {"binary garbage", "misc.cfg", garbage(), "the options configuration file contains an invalid line '"},
+        {"not a regular file", "misc.cfg", "", "can not read " + misc_path + ": not a regular file."},
+        {"negative number", "default.cfg", utf16_file("mp3-frq = 1\nogg-quality = -1\n"),
+         "the argument ('-1') for option 'ogg-quality' is invalid"},
+    };
+    configure_logging((m_folder / "log.txt").wstring());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_config);
+        std::filesystem::create_directory(m_config);
+        write_config({{"misc.cfg", utf16_file("winx = 5\n")},
+                      {"default.cfg", utf16_file("ogg-quality = 9\n")},
+                      {std::string(c.file) + ".bad", "older"}});
+        const std::filesystem::path file = m_config / c.file;
+        std::filesystem::remove(file);
+        if (c.bytes.empty())
+            std::filesystem::create_directory(file);
+        else
+            write_file(file, c.bytes);
+
+        main_settings settings;
+        EXPECT_EQ(failure_of([&] { load(settings); }), "none");
+        const bool misc_failed = std::string(c.file) == "misc.cfg";
+        EXPECT_EQ(settings.winx, misc_failed ? -99 : 5);
+        EXPECT_EQ(settings.ogg_quality, misc_failed ? 9u : 5u);
+        EXPECT_EQ(settings.profile, L"default");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        const std::filesystem::path aside = m_config / (std::string(c.file) + ".bad");
+        if (c.bytes.empty())
+            EXPECT_TRUE(std::filesystem::is_directory(aside));
+        else
+            EXPECT_EQ(read_file(aside), c.bytes);
+        const std::vector<std::string> entries = read_log_entries(m_folder / "log.txt");
+        ASSERT_FALSE(entries.empty());
+        EXPECT_TRUE(entries.back().starts_with("The settings file " + file.string() + " was not loaded and is kept as " +
+                                               aside.string() + "; its defaults are used: " + c.reason))
+            << entries.back();
+        EXPECT_LT(entries.back().size(), 2000u) << "a damaged line is quoted in part";
+
+        settings.save();
+        main_settings next;
+        load(next);
+        EXPECT_EQ(next.winx, settings.winx);
+        EXPECT_EQ(next.ogg_quality, settings.ogg_quality);
+        EXPECT_EQ(read_log_entries(m_folder / "log.txt"), entries) << "the saved file loads";
+    }
+}
+
+TEST_F(SettingsTest, QualitiesOutsideTheirRangesAreKeptAtTheNearestBound)
+{
+    write_config({{"default.cfg", utf16_file("mp3-bitrate = 4294967295\nmp3-vbrquality = 10\nm4a-quality = 0\n"
+                                             "mp3-frq = 4294967295\n")}});
+    main_settings settings;
+    load(settings, {L"--ogg-quality=99"});
+    EXPECT_EQ(settings.mp3_bitrate, 320u);
+    EXPECT_EQ(settings.mp3_vbrquality, 9u);
+    EXPECT_EQ(settings.ogg_quality, 10u);
+    EXPECT_EQ(settings.m4a_quality, 10u);
+    EXPECT_EQ(settings.mp3_frq, 4294967295u) << "a number no export uses stays as it is";
 }
 
 TEST_F(SettingsTest, NegativeNumbersForUnsignedKeysAreInvalidValues)
@@ -258,48 +353,38 @@ TEST_F(SettingsTest, NegativeNumbersForUnsignedKeysAreInvalidValues)
     struct Case {
         const char* name;
         std::string misc;
-        std::string profile;
-        std::vector<std::wstring> arguments;
-        std::string failure;  // the library's message; empty when the load succeeds
+        std::string failure;  // the library's message; empty when the file loads
         unsigned mp3_frq;
     };
     const std::vector<Case> cases = {
-        {"misc.cfg", "mp3-frq = -1\n", "", {}, "the argument ('-1') for option 'mp3-frq' is invalid", 44100},
-        {"profile file", "winx = 3\n", "mp3-frq = -44100\n", {},
-         "the argument ('-44100') for option 'mp3-frq' is invalid", 44100},
-        {"command line", "", "", {L"--mp3-frq=-2"}, "the argument ('-2') for option '--mp3-frq' is invalid", 44100},
-        {"minus zero", "mp3-frq = -0\n", "", {}, "the argument ('-0') for option 'mp3-frq' is invalid", 44100},
-        {"not a number", "mp3-frq = low\n", "", {}, "the argument ('low') for option 'mp3-frq' is invalid", 44100},
-        {"beyond the largest", "mp3-frq = 4294967296\n", "", {},
-         "the argument ('4294967296') for option 'mp3-frq' is invalid", 44100},
-        {"largest", "mp3-frq = 4294967295\n", "", {}, "", 4294967295u},
-        {"plus sign", "mp3-frq = +48000\n", "", {}, "", 48000},
-        {"negative window position", "winx = -5\nmp3-frq = 0\n", "", {}, "", 0},
+        {"negative", "mp3-frq = -1\n", "the argument ('-1') for option 'mp3-frq' is invalid", 44100},
+        {"minus zero", "mp3-frq = -0\n", "the argument ('-0') for option 'mp3-frq' is invalid", 44100},
+        {"not a number", "mp3-frq = low\n", "the argument ('low') for option 'mp3-frq' is invalid", 44100},
+        {"beyond the largest", "mp3-frq = 4294967296\n", "the argument ('4294967296') for option 'mp3-frq' is invalid",
+         44100},
+        {"largest", "mp3-frq = 4294967295\n", "", 4294967295u},
+        {"plus sign", "mp3-frq = +48000\n", "", 48000},
+        {"negative window position", "winx = -5\nmp3-frq = 0\n", "", 0},
     };
+    configure_logging((m_folder / "log.txt").wstring());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(m_config);
         std::filesystem::create_directory(m_config);
-        write_config({{"misc.cfg", utf16_file(c.misc)}, {"default.cfg", utf16_file(c.profile)}});
+        write_config({{"misc.cfg", utf16_file(c.misc)}});
         main_settings settings;
-        std::string failure;
-        try {
-            load(settings, c.arguments);
-        } catch (const std::exception& error) {
-            failure = error.what();
-        }
-        EXPECT_EQ(failure, c.failure);
+        load(settings);
         EXPECT_EQ(settings.mp3_frq, c.mp3_frq);
-        settings.save();
-        if (!failure.empty()) {
-            EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file(c.profile));
+        EXPECT_EQ(std::filesystem::exists(m_config / "misc.cfg.bad"), !c.failure.empty());
+        if (!c.failure.empty()) {
+            EXPECT_TRUE(read_log_entries(m_folder / "log.txt").back().ends_with(": " + c.failure));
         }
     }
 }
 
-// A settings file that is a FIFO or a device is skipped like one that cannot be opened, at
+// A settings file that is a FIFO or a device is kept aside like one that cannot be read, at
 // once: the load neither waits for a writer nor reads without end.
-TEST_F(SettingsTest, SettingsFilesThatAreNotRegularAreSkippedWithoutWaiting)
+TEST_F(SettingsTest, SettingsFilesThatAreNotRegularAreKeptAsideWithoutWaiting)
 {
     struct Case {
         const char* name;
@@ -341,6 +426,8 @@ TEST_F(SettingsTest, SettingsFilesThatAreNotRegularAreSkippedWithoutWaiting)
         EXPECT_EQ(failure_of([&] { loading.get(); }), "none");
         EXPECT_EQ(settings.winx, c.winx);
         EXPECT_EQ(settings.profile, c.profile);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(special.string() + ".bad")),
+                  c.link_to != regular);
     }
 }
 
@@ -363,12 +450,13 @@ TEST_F(SettingsTest, FailuresToFindOrWriteTheFilesAreReported)
     EXPECT_EQ(failure_of([&] { folder_gone.save(); }), "vl_error: can not open " + config + "/misc.cfg.");
 
     // misc.cfg cannot be replaced: the profile file is not written either, no temporary file stays.
-    std::filesystem::create_directories(m_config / "misc.cfg");
+    std::filesystem::create_directory(m_config);
     main_settings blocked;
     load(blocked);
+    std::filesystem::create_directories(m_config / "misc.cfg" / "inside");
     blocked.ogg_quality = 3;
     EXPECT_EQ(failure_of([&] { blocked.save(); }), "vl_error: can not write " + config + "/misc.cfg.");
-    EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg"}));
+    EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg", "misc.cfg/inside"}));
     EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("mp3-vbr = 1\n"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ TEST(FrameGeometryTest, TheWindowOpensCentredAtItsStoredPlaceOrAtTheOrigin)
         {"right edge at the extent", page, 3118, 100, two_monitors, {0, 100, 722, 600}},
         {"bottom edge at the extent", page, 100, 580, two_monitors, {100, 0, 822, 500}},
         {"x of 0", page, 0, 100, two_monitors, {0, 100, 722, 600}},
+        {"the largest numbers", page, std::numeric_limits<int>::max(), std::numeric_limits<int>::max() - 100, two_monitors,
+         {0, 0, 722, 500}},
         {"closed while maximised", page, -1, -1, two_monitors, {0, 0, 722, 500}},
         {"only winx never placed", page, -99, 300, two_monitors, {0, 300, 722, 800}},
         {"only winy never placed", page, 300, -99, two_monitors, {300, 0, 1022, 500}},

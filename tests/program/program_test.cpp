@@ -120,6 +120,28 @@ protected:
         return window;
     }
 
+    // Closes the main window with its close box once it is painted; the program saves and ends.
+    void close_main_window(const std::string& window)
+    {
+        WindowGeometry shown;
+        ASSERT_TRUE(eventually([&] { return (shown = window_geometry(window)).width == 722; })) << shown;
+        ASSERT_TRUE(wait_until_painted(shown));
+        const Spot close_box = main_page_spot("#close_box");
+        click_at(shown.x + close_box.x, shown.y + close_box.y);
+    }
+
+    // The message box of the process started last, once it is shown.
+    std::string message_box()
+    {
+        const std::string pid = std::to_string(m_started.back());
+        std::string box;
+        EXPECT_TRUE(eventually([&] {
+            box = find_window({"--all", "--pid", pid, "--name", "^Veltrano Rud$"});
+            return !box.empty() && window_geometry(box).width > 0;
+        }));
+        return box;
+    }
+
     // The exit status of the process started last, or -1 when it did not end within the limit.
     int exit_status() { return exit_status_within(m_started.back()); }
 
@@ -209,51 +231,122 @@ std::string settings_file(const std::string& text)
     return bytes;
 }
 
-TEST_F(ProgramTest, AFailedStartEndsInTheProgramsBoxAndKeepsTheSettingsFiles)
+TEST_F(ProgramTest, AnUndeclaredOptionEndsTheStartInTheProgramsBoxAndKeepsTheSettingsFiles)
 {
     // A running program as the backdrop of the box, and a second one started beside it.
     start();
     ASSERT_FALSE(main_window().empty());
     const std::string profile = read_file(m_data / "config" / "default.cfg");
-    const struct {
-        const char* name;
-        std::vector<std::string> arguments;
-        std::string misc;
-    } failures[] = {
-        {"an undeclared option", {"--bogus"}, settings_file("winx = 5\r\n")},
-        {"a settings file with a value that is no number", {}, settings_file("winx = 5\r\nwiny = high\r\n")},
-    };
-    for (const auto& failure : failures) {
-        write_file(m_data / "config" / "misc.cfg", failure.misc);
-        start(failure.arguments);
-        const std::string failed = std::to_string(m_started.back());
-        std::string box;
-        ASSERT_TRUE(eventually([&] {
-            box = find_window({"--all", "--pid", failed, "--name", "^Veltrano Rud$"});
-            return !box.empty() && window_geometry(box).width > 0;
-        })) << failure.name;
-        EXPECT_EQ(run_process({"xdotool", "search", "--onlyvisible", "--pid", failed}).output, box + "\n")
-            << failure.name << ": the box is the only window";
-        const WindowGeometry shown = window_geometry(box);
-        EXPECT_EQ(shown.width, 450) << failure.name;
-        EXPECT_EQ(shown.height, 230) << failure.name;
-        EXPECT_TRUE(wait_until_painted(shown)) << failure.name;
-        if (&failure == failures)
-            keep_screenshot(artefacts / "cut_message_box.png",
-                            {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
-        EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << failure.name;
+    const std::string misc = settings_file("winx = 5\r\n");
+    write_file(m_data / "config" / "misc.cfg", misc);
+    start({"--bogus"});
+    const std::string box = message_box();
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(run_process({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_started.back())}).output,
+              box + "\n")
+        << "the box is the only window";
+    const WindowGeometry shown = window_geometry(box);
+    EXPECT_EQ(shown.width, 450);
+    EXPECT_EQ(shown.height, 230);
+    EXPECT_TRUE(wait_until_painted(shown));
+    keep_screenshot(artefacts / "cut_message_box.png",
+                    {shown.x - 150, shown.y - 150, shown.width + 300, shown.height + 300, ""});
+    EXPECT_TRUE(logged("Main::InitInstance() - std::exception("));
 
-        ASSERT_TRUE(activate_window(box)) << failure.name;
-        xdotool({"key", "Return"});
-        EXPECT_EQ(exit_status(), 0) << failure.name;
-        EXPECT_EQ(read_file(m_data / "config" / "misc.cfg"), failure.misc) << failure.name << ": the file is left as it was";
-        EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile) << failure.name;
-    }
+    ASSERT_TRUE(activate_window(box));
+    xdotool({"key", "Return"});
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_EQ(read_file(m_data / "config" / "misc.cfg"), misc) << "the file is left as it was";
+    EXPECT_EQ(read_file(m_data / "config" / "default.cfg"), profile);
 
     // Beside the first, a second program starts normally.
     std::filesystem::remove(m_data / "config" / "misc.cfg");
     start();
     EXPECT_FALSE(main_window().empty());
+}
+
+// A settings file that fails to load is kept aside as "<name>.bad" and logged; the program
+// starts with that file's defaults and the other file's values, and its close writes a good
+// file in its place.
+TEST_F(ProgramTest, ABadSettingsFileIsKeptAsideAndTheProgramStartsWithTheOtherFilesValues)
+{
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage += static_cast<char>((i * 37 + 11) % 256);
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;  // empty: a sparse file of 100 MB
+    } cases[] = {
+        {"a word for a number", "misc.cfg", settings_file("winx = 100\r\nwiny = high\r\n")},
+        {"a negative number", "default.cfg", settings_file("ogg-quality = -1\r\n")},
+        {"binary garbage", "misc.cfg", garbage},
+        {"a 100 MB file", "default.cfg", ""},
+    };
+    const fs::path config = m_data / "config";
+    fs::create_directories(config);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(config / "misc.cfg", settings_file("default_dir = /music/kept\r\nwinx = 100\r\nwiny = 200\r\n"));
+        write_file(config / "default.cfg", settings_file("ogg-quality = 9\r\n"));
+        const fs::path bad = config / c.file;
+        if (c.bytes.empty()) {
+            write_file(bad, "");
+            fs::resize_file(bad, 100 * 1024 * 1024);
+        } else {
+            write_file(bad, c.bytes);
+        }
+        const std::string bad_bytes = c.bytes.empty() ? "" : read_file(bad);
+
+        start();
+        const std::string window = main_window();
+        ASSERT_FALSE(window.empty());
+        const fs::path aside = bad.string() + ".bad";
+        EXPECT_TRUE(logged("The settings file " + bad.string() + " was not loaded and is kept as " + aside.string() +
+                           "; its defaults are used: "));
+        if (c.bytes.empty())
+            EXPECT_EQ(fs::file_size(aside), 100u * 1024 * 1024);
+        else
+            EXPECT_EQ(read_file(aside), bad_bytes);
+        const bool misc_bad = fs::path(c.file) == "misc.cfg";
+        // The window opens where the good misc.cfg puts it.
+        EXPECT_TRUE(eventually([&] { return window_geometry(window) == (misc_bad ? centred : at(100, 200)); }))
+            << window_geometry(window);
+
+        close_main_window(window);
+        EXPECT_EQ(exit_status(), 0);
+        const std::string misc = settings_text(config / "misc.cfg");
+        const std::string profile = settings_text(config / "default.cfg");
+        EXPECT_EQ(misc.find("default_dir = /music/kept\r\n") != std::string::npos, !misc_bad) << misc;
+        EXPECT_NE(misc.find("winy = "), std::string::npos) << misc;
+        EXPECT_NE(profile.find(misc_bad ? "ogg-quality = 9\r\n" : "ogg-quality = 5\r\n"), std::string::npos) << profile;
+        fs::remove(aside);
+    }
+}
+
+// A close whose save fails says so in a box, and the log gives the reason.
+TEST_F(ProgramTest, ASaveThatFailsAtTheCloseIsLoggedWithItsReasonAndShown)
+{
+    start();
+    const std::string window = main_window();
+    ASSERT_FALSE(window.empty());
+    const fs::path misc = m_data / "config" / "misc.cfg";
+    fs::create_directories(misc / "in the way");
+    close_main_window(window);
+    // The main window, of the same title, goes before the settings are saved.
+    const std::string pid = std::to_string(m_started.back());
+    ASSERT_TRUE(eventually([&] { return find_window({"--all", "--pid", pid, "--name", "^Veltrano Rud$"}) != window; }));
+
+    const std::string box = message_box();
+    ASSERT_FALSE(box.empty());
+    EXPECT_TRUE(logged("can not write " + misc.string() + "."));
+    EXPECT_FALSE(logged("Unknown exception"));
+    EXPECT_TRUE(wait_until_painted(window_geometry(box)));
+    keep_screenshot(artefacts / "cut_settings_not_saved.png", window_geometry(box));
+    ASSERT_TRUE(activate_window(box));
+    xdotool({"key", "Return"});
+    EXPECT_EQ(exit_status(), 0);
+    EXPECT_TRUE(fs::is_directory(misc));
 }
 
 TEST_F(ProgramTest, TheSettingsBoxOpensFromTheOptionsMenuAndItsOkKeepsTheChange)

@@ -4,9 +4,12 @@
 #include "message_recorder.h"
 #include "support/page/page_fixture.h"
 #include "support/process.h"
+#include "support/settings_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -213,6 +216,32 @@ TEST_F(SettingsFormTest, OkWritesAChangeAndCancelNever)
     page().click("ok-button");
     EXPECT_EQ(settings.ogg_quality, 6u) << "OK after a change";
     EXPECT_TRUE(boxes.prompts.empty());
+}
+
+TEST_F(SettingsFormTest, OkAndApplySaveAChangeAtOnceAndSayWhenTheyCannot)
+{
+    const TempFolder folder;
+    const std::filesystem::path config = folder / "config";
+    std::filesystem::create_directory(config);
+    settings.load(folder.path().wstring().c_str(), {});
+    open();
+    nudge("ogg_select");
+    page().click("apply-button");
+    EXPECT_NE(settings_text(config / "default.cfg").find("ogg-quality = 6\r\n"), std::string::npos);
+    nudge("ogg_select");
+    page().click("ok-button");
+    EXPECT_NE(settings_text(config / "default.cfg").find("ogg-quality = 7\r\n"), std::string::npos);
+    EXPECT_TRUE(boxes.prompts.empty());
+
+    // "misc.cfg" cannot be replaced.
+    std::filesystem::remove(config / "misc.cfg");
+    std::filesystem::create_directories(config / "misc.cfg" / "inside");
+    open();
+    nudge("ogg_select");
+    page().click("ok-button");
+    EXPECT_EQ(boxes.prompts, std::vector<std::wstring>{L"The settings could not be saved.\n\ncan not write " +
+                                                       (config / "misc.cfg").wstring() + L"."});
+    EXPECT_EQ(ended, (std::vector<int>{ui::IDOK, ui::IDOK}));
 }
 
 TEST_F(SettingsFormTest, ValuesOutsideTheirRangesAreStoredAtTheNearestBound)
