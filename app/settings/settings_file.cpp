@@ -1,5 +1,6 @@
 #include "app/settings/settings_file.h"
 
+#include "base/durable_rename.h"
 #include "base/messages.h"
 #include "base/regular_file.h"
 #include "base/text_convert.h"
@@ -129,9 +130,9 @@ void write_settings_text(const std::filesystem::path& file, const std::wstring& 
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0)
         VL_THROW(catalog_message(L"can not open {1}.", path_text(file)));
-    const bool written = write_all(descriptor, encode_utf16le(text)) && ::fsync(descriptor) == 0;
+    const bool written = write_all(descriptor, encode_utf16le(text));
     const bool closed = ::close(descriptor) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    if (!written || !closed || !rename_durably(temporary, file)) {
         ::unlink(temporary.c_str());
         VL_THROW(catalog_message(L"can not write {1}.", path_text(file)));
     }

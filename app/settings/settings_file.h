@@ -17,7 +17,8 @@ inline constexpr std::uintmax_t largest_settings_file = 64 * 1024;
 // is never waited on.
 std::optional<std::wstring> read_settings_text(const std::filesystem::path& file);
 
-// Replaces the file with the text through a temporary file in the same folder, so a failed
-// save leaves the old file whole. Throws vl_error "can not open {1}." when the temporary file
-// cannot be created, "can not write {1}." when writing, closing or replacing fails.
+// Replaces the file with the text through a temporary file in the same folder, renamed over it
+// durably (base/durable_rename.h), so a failed save leaves the old file whole and a finished one
+// survives a power cut. Throws vl_error "can not open {1}." when the temporary file cannot be
+// created, "can not write {1}." when writing, closing, flushing or replacing fails.
 void write_settings_text(const std::filesystem::path& file, const std::wstring& text);

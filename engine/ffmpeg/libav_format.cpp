@@ -1,6 +1,9 @@
 #include "engine/ffmpeg/libav_format.h"
 
+#include "base/log.h"
+#include "base/messages.h"
 #include "base/text_convert.h"
+#include "base/vl_error.h"
 #include "engine/ffmpeg/libav_decode.h"
 #include "engine/ffmpeg/libav_dll.h"
 #include "engine/ffmpeg/libav_encode.h"
@@ -27,6 +30,25 @@ libav_priv& priv_of(sox_format_t* file)
     return *static_cast<libav_priv*>(file->priv);
 }
 
+// Called inside a catch block: SoX hears only a failure code from the callbacks, so the log
+// keeps the reason, once for each failure.
+void log_caught(const char* callback) noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const vl_error& error) {
+            write_log(narrow_message("{1}() failed: {2}", callback, wide_to_narrow(error.message())));
+        } catch (const std::exception& error) {
+            write_log(narrow_message("{1}() failed: {2}", callback, error.what()));
+        } catch (...) {
+            write_log(narrow_message("{1}() failed: unknown exception", callback));
+        }
+    } catch (...) {
+        // Nothing more can be said without a log that works.
+    }
+}
+
 // The most samples one call converts: twice that in bytes fits the scratch buffer's size type.
 constexpr std::size_t max_samples_per_call = UINT32_MAX / 4;
 
@@ -39,6 +61,7 @@ int libav_startread(sox_format_t* file)
         buffer = new SampleBuffer;
         decoder = new LibavDecode(narrow_to_wide(file->filename));
     } catch (...) {
+        log_caught("libav_startread");
         delete buffer;
         return SOX_EOF;
     }
@@ -76,6 +99,7 @@ std::size_t libav_read(sox_format_t* file, sox_sample_t* samples, std::size_t co
         std::fill_n(samples, z, 0);
         return z;
     } catch (...) {
+        log_caught("libav_read");
         return 0;
     }
 }
@@ -103,6 +127,7 @@ int libav_seek(sox_format_t* file, std::uint64_t offset)
         file->olength = offset;
         return SOX_SUCCESS;
     } catch (...) {
+        log_caught("libav_seek");
         return SOX_EOF;
     }
 }
@@ -123,6 +148,7 @@ int libav_startwrite(sox_format_t* file)
         priv_of(file) = {buffer, nullptr, encoder};
         return SOX_SUCCESS;
     } catch (...) {
+        log_caught("libav_startwrite");
         delete buffer;
         return SOX_EOF;
     }
@@ -149,6 +175,7 @@ std::size_t libav_write(sox_format_t* file, const sox_sample_t* samples, std::si
         }
         return count;
     } catch (...) {
+        log_caught("libav_write");
         return 0;
     }
 }

@@ -1,5 +1,6 @@
 #include "engine/io/temporary_output.h"
 
+#include "base/durable_rename.h"
 #include "base/messages.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
@@ -12,7 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -86,7 +86,7 @@ void TemporaryOutput::commit()
     const mode_t mode = stat(m_output.c_str(), &output) == 0 ? output.st_mode & 07777 : usual_file_mode();
     if (chmod(m_path.c_str(), mode) != 0)
         fail(L"Can't set the permissions of {1}: {2}", m_output, errno);
-    if (std::rename(m_path.c_str(), m_output.c_str()) != 0)
+    if (!rename_durably(m_path, m_output))
         fail(L"Can't replace {1}: {2}", m_output, errno);
     m_committed = true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An edit writes its output through a private temporary file beside the real output and
 // renames it over the output only when the task succeeded, so a stopped or failed edit never
-// damages an existing file. The temporary file is created with O_EXCL and mode 0600, named
+// damages an existing file; the rename is made durable (base/durable_rename.h). The temporary file is created with O_EXCL and mode 0600, named
 // "vlcuttemp" + a unique part + the output's extension (".m4a" for ".m4r", whose format writes
 // under that name).
 

@@ -27,8 +27,11 @@ struct FileCloser {
 using SoxFile = std::unique_ptr<sox_format_t, FileCloser>;
 
 // Widens the range [smallest, largest] to hold every sample. The scan is the analysis's own
-// share of the work, so it is built for the processor's widest integer vectors too.
+// share of the work, so it is built for the processor's widest integer vectors too (not under
+// ThreadSanitizer, which instruments the clones' resolver that runs before its run-time is up).
+#if !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "sse4.1", "default")))
+#endif
 void widen_range(const sox_sample_t* samples, std::size_t count, sox_sample_t& largest, sox_sample_t& smallest)
 {
     sox_sample_t high = largest, low = smallest;

@@ -349,10 +349,11 @@ TEST_F(EngineCliFaultsTest, FailuresNameTheUsersOutputNotTheTemporaryFile)
         if (const std::size_t slot = status.find("{}"); slot != std::string::npos)
             status.replace(slot, 2, output);
         EXPECT_EQ(last_block(result.output)["status"], status) << c.name;
-        // Only SoX's own report of the file it could not open may name the temporary file.
+        // Only the reports of the file that could not be opened, SoX's and the FFmpeg format
+        // handler's, may name the temporary file.
         bool write_error_logged = false;
         for (const std::string& entry : read_log_entries(log)) {
-            if (!entry.starts_with("can't open output file")) {
+            if (!entry.starts_with("can't open output file") && !entry.starts_with("libav_startwrite() failed: ")) {
                 EXPECT_EQ(entry.find("vlcuttemp"), std::string::npos) << entry;
             }
             write_error_logged = write_error_logged || entry.starts_with("'" + output + "' error writing output file");

@@ -154,6 +154,15 @@ std::string LogCapture::text() const
     return read_file(m_folder / "log.txt");
 }
 
+std::size_t LogCapture::count(const std::string& piece) const
+{
+    const std::string all = text();
+    std::size_t found = 0;
+    for (std::size_t at = all.find(piece); at != std::string::npos; at = all.find(piece, at + piece.size()))
+        ++found;
+    return found;
+}
+
 WorkingFolder::WorkingFolder(const std::filesystem::path& folder) : m_old(std::filesystem::current_path())
 {
     std::filesystem::current_path(folder);

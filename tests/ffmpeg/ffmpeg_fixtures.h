@@ -66,6 +66,8 @@ class LogCapture {
 public:
     LogCapture();
     std::string text() const;
+    // How often the text holds the piece.
+    std::size_t count(const std::string& piece) const;
 
 private:
     TempFolder m_folder;

@@ -157,6 +157,9 @@ TEST(LibavReadTest, FilesWithoutUsableAudioFailCleanlyWithTheirLogLines)
     EXPECT_NE(text.find("Decoder::OpenFile() failed for file " + random.string()), std::string::npos) << text;
     EXPECT_NE(text.find("Decoder::FindDecoder() failed. Index[0], Codec[0 - none]"), std::string::npos)
         << text;
+    // SoX hears only a failure code; the handler logs the reason once for each failed open.
+    for (const auto& file : {no_audio, random})
+        EXPECT_EQ(log.count("libav_startread() failed: Can not open " + file.string() + "."), 1u) << text;
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ TEST(LibavWriteTest, FailedOpensAndWritesAreReportedAndLeaveNoFile)
         EXPECT_NE(
             log.text().find("Encoder: Can't determine format description for file '" + file.string() + "'."),
             std::string::npos);
+        EXPECT_EQ(log.count("libav_startwrite() failed: Can not open " + file.string() + "."), 1u) << log.text();
     }
     const auto nowhere = folder / "missing" / "out.m4a";
     EXPECT_FALSE(write_with_sox(nowhere, {0, 0}));
