@@ -5,7 +5,7 @@
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <algorithm>
 
