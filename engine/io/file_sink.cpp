@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/text_convert.h"
 #include "base/vl_error.h"
+#include "engine/io/output_signal.h"
 
 namespace {
 
@@ -31,12 +32,20 @@ FileSink::FileSink(const TaskParameters& task) : param(false)
 void FileSink::open()
 {
     output.reset();
+    const sox_signalinfo_t asked = param.signal;
+    limit_to_purpose(param.signal, shown_name);
     output = std::make_shared<OutputFile>(param, shown_name);
+    // The chain converts to what the writer settled on when the file opened.
+    set_rate_and_channels(param.signal, output->signal().rate, output->signal().channels);
+    log_settled_signal(shown_name, asked, param.signal);
 }
 
 int FileSink::close()
 {
     if (!output)
         return SOX_EOF;
-    return output->close();
+    const int result = output->close();
+    if (output->too_large())
+        output->refuse_too_large();
+    return result;
 }

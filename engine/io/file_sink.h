@@ -19,10 +19,12 @@ public:
     FileSink& operator=(const FileSink&) = delete;
 
     // Opens the output from param, releasing an earlier one; throws what OutputFile throws.
+    // Then param holds the rate and channel count that the output takes (output_signal.h).
     void open();
 
     // Finishes and closes the output (OutputFile::close); an error code when nothing was opened.
-    // The output is complete only after a successful close.
+    // The output is complete only after a successful close. Throws OutputFile's refusal when a
+    // write was refused because the file would not have fitted in its format.
     int close();
 
     FileParameter param;      // owns its comment list; its name may become a temporary file's

@@ -175,6 +175,7 @@ void TaskSession::execute_task()
     m_sink->open();
     m_chain = sox_create_effects_chain(m_source->encoding(), &m_sink->param.encoding);
     fill_effect_chain(m_chain, *m_source, *m_sink, effects);
+    m_sink->output->check_room(expected_output_length(m_chain));   // refused before any sample is written
     optimize_trim(m_chain, *m_source);
     sox_flow_effects(m_chain, flow_callback, this);
     seconds_written();
