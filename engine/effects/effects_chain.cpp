@@ -218,11 +218,3 @@ void optimize_trim(sox_effects_chain_t* chain, BaseSource& source)
             crop_clear_skip_count(effect);
     }
 }
-
-std::uint64_t expected_output_length(const sox_effects_chain_t* chain)
-{
-    if (chain->length == 0)
-        return 0;
-    const sox_uint64_t length = chain->effects[chain->length - 1][0].in_signal.length;
-    return length == SOX_UNKNOWN_LEN ? 0 : length;
-}

@@ -15,7 +15,6 @@
 
 #include <sox.h>
 
-#include <cstdint>
 #include <span>
 
 // The output's encoding and bits per sample, where the command left them open, become the
@@ -53,7 +52,3 @@ const char* rate_option(double target_rate);
 // When the effect after "input" is a "trim" or "crop" that skips the start, seeks the source
 // there instead, so that the effect no longer drops what the source has skipped.
 void optimize_trim(sox_effects_chain_t* chain, BaseSource& source);
-
-// The samples over all channels that the effects, as they started, announced for the output;
-// 0 when they do not know.
-std::uint64_t expected_output_length(const sox_effects_chain_t* chain);

@@ -5,6 +5,8 @@
 #include "base/vl_error.h"
 #include "engine/io/output_signal.h"
 
+#include <algorithm>
+
 namespace {
 
 const FileParameter& output_parameter(const TaskParameters& task)
@@ -38,6 +40,14 @@ void FileSink::open()
     // The chain converts to what the writer settled on when the file opened.
     set_rate_and_channels(param.signal, output->signal().rate, output->signal().channels);
     log_settled_signal(shown_name, asked, param.signal);
+}
+
+void FileSink::check_room(std::uint64_t source_frames, double source_rate) const
+{
+    if (!output || source_rate <= 0)
+        return;
+    const double samples = static_cast<double>(source_frames) * param.signal.rate / source_rate * param.signal.channels;
+    output->check_room(static_cast<std::uint64_t>(std::min(samples, 1e19)));
 }
 
 int FileSink::close()

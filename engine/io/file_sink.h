@@ -27,6 +27,10 @@ public:
     // write was refused because the file would not have fitted in its format.
     int close();
 
+    // Throws OutputFile's refusal when that many frames of the source, at its rate, would not
+    // fit in the opened output's format.
+    void check_room(std::uint64_t source_frames, double source_rate) const;
+
     FileParameter param;      // owns its comment list; its name may become a temporary file's
     std::string shown_name;   // the output as the command named it, for messages
     std::shared_ptr<OutputFile> output;

@@ -75,7 +75,7 @@ std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
 
 void OutputFile::check_room(std::uint64_t samples) const
 {
-    if (samples != 0 && samples != SOX_UNKNOWN_LEN && !has_room(m_handle, samples))
+    if (!has_room(m_handle, samples))
         refuse_too_large();
 }
 

@@ -32,8 +32,7 @@ public:
     // take the file past what its format can hold (a WAV file's sizes are 32-bit numbers).
     std::size_t write(const sox_sample_t* buffer, std::size_t count);
 
-    // Throws vl_error when that many more samples would not fit in the file's format; an
-    // unknown count (0 or SOX_UNKNOWN_LEN) passes.
+    // Throws vl_error when that many more samples would not fit in the file's format.
     void check_room(std::uint64_t samples) const;
 
     // A write was refused because the file would not have fitted in its format.

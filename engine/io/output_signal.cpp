@@ -44,6 +44,6 @@ void log_settled_signal(const std::string& name, const sox_signalinfo_t& asked, 
 {
     if (asked.rate == settled.rate && asked.channels == settled.channels)
         return;
-    write_log(narrow_message("'{1}' is written at {2}Hz with {3} channels in place of {4}Hz with {5} channels", name,
+    write_log(narrow_message("'{1}' is written at {2}Hz {3} channels in place of {4}Hz {5} channels", name,
                              settled.rate, settled.channels, asked.rate, asked.channels));
 }
