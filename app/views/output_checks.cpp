@@ -62,13 +62,19 @@ std::optional<std::wstring> try_write_access(const std::wstring& path)
     // Never O_TRUNC: the engine replaces the file only when the export succeeded.
     constexpr int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int file = ::open(name.c_str(), flags);
-    if (file < 0 && errno == ENOENT)
+    bool created = false;
+    if (file < 0 && errno == ENOENT) {
         file = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        created = file >= 0;
+    }
     if (file < 0)
         return system_reason(errno);
     struct stat status {};
     const bool regular = ::fstat(file, &status) == 0 && S_ISREG(status.st_mode);
     ::close(file);
+    // The export makes the file only when it succeeds; a refused or failed one leaves nothing.
+    if (created)
+        ::unlink(name.c_str());
     if (!regular)
         return std::wstring(not_regular_reason);
     return std::nullopt;

@@ -21,8 +21,8 @@ struct output_state {
 output_state inspect_output(const std::wstring& path);
 
 // Opens the output for writing and closes it again: an existing regular file without
-// truncating it, a missing one by creating it empty. Never waits on a FIFO or a device.
-// Nothing when that worked, else the system's reason.
+// truncating it, a missing one by creating it and removing it again, so the folder stays as it
+// was. Never waits on a FIFO or a device. Nothing when that worked, else the system's reason.
 std::optional<std::wstring> try_write_access(const std::wstring& path);
 
 // The text that tells the user why the output cannot be written.

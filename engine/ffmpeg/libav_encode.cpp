@@ -138,6 +138,8 @@ bool LibavEncode::open_codec(const std::string& name)
         write_log(narrow_message("Encoder: Can't find audio codec 0x{1}.", hex(id)));
         return false;
     }
+    rate = supported_sample_rate(encoder->supported_samplerates, rate);
+    channels = supported_channel_count(encoder->ch_layouts, channels);
     codec_context = libav::avcodec_alloc_context3(encoder);
     frame = libav::av_frame_alloc();
     packet = libav::av_packet_alloc();

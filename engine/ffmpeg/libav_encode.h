@@ -17,8 +17,10 @@ struct AVStream;
 
 class LibavEncode {
 public:
-    // Opens the file and writes its header. Throws vl_error "Can not open {1}." (after logging
-    // why) and "Can't load decode/encode engine." without FFmpeg.
+    // Opens the file and writes its header; the rate and the channel count become the nearest
+    // the encoder takes (supported_sample_rate, supported_channel_count). Throws vl_error
+    // "Can not open {1}." (after logging why) and "Can't load decode/encode engine." without
+    // FFmpeg.
     LibavEncode(const std::wstring& file, int sample_rate, int channel_count, int encoder_quality);
     // Finishes the file when finish has not been called.
     ~LibavEncode();
@@ -32,6 +34,11 @@ public:
     // drains the encoder, writes the trailer and closes the file. False when any of it failed:
     // the file is then incomplete. Later calls do nothing and return the same.
     bool finish();
+
+    // What the file is written with: the samples given to write must have this many channels
+    // at this rate.
+    int sample_rate() const { return rate; }
+    int channel_count() const { return channels; }
 
 private:
     bool open();

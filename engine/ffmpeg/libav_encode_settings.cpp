@@ -50,3 +50,37 @@ std::int64_t bit_rate_for_quality(int quality, int channels, int sample_rate, AV
         return nearest(sample_rate >= 32000 ? mpeg1_layer2_rates : mpeg2_layer2_rates, bit_rate);
     return bit_rate;
 }
+
+int supported_sample_rate(const int* rates, int asked)
+{
+    if (!rates || !*rates)
+        return asked;
+    int above = 0;
+    int highest = 0;
+    for (const int* rate = rates; *rate; ++rate) {
+        if (*rate == asked)
+            return asked;
+        if (*rate > asked && (above == 0 || *rate < above))
+            above = *rate;
+        highest = std::max(highest, *rate);
+    }
+    return above != 0 ? above : highest;
+}
+
+int supported_channel_count(const AVChannelLayout* layouts, int asked)
+{
+    if (!layouts || layouts->nb_channels == 0)
+        return asked;
+    int below = 0;
+    int above = 0;
+    for (const AVChannelLayout* layout = layouts; layout->nb_channels != 0; ++layout) {
+        const int count = layout->nb_channels;
+        if (count == asked)
+            return asked;
+        if (count < asked)
+            below = std::max(below, count);
+        else if (above == 0 || count < above)
+            above = count;
+    }
+    return below != 0 ? below : above;
+}

@@ -6,6 +6,7 @@
 #endif
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/channel_layout.h>
 }
 
 #include <cstdint>
@@ -18,3 +19,12 @@ int quality_from_compression(double compression);
 // linearly through 96 kb/s at 200 (192 kb/s for stereo) to about 197 kb/s at 500. Encoders
 // that take only certain bit rates (MPEG audio layer II) get the nearest one they accept.
 std::int64_t bit_rate_for_quality(int quality, int channels, int sample_rate, AVCodecID codec);
+
+// The rate an encoder takes from its list (zero-terminated; none: any rate): the rate asked
+// when listed, else the lowest listed rate above it, else the highest listed.
+int supported_sample_rate(const int* rates, int asked);
+
+// The channel count an encoder takes from its layouts (ended by one of no channels; none: any
+// count): the count asked when a layout has it, else the largest count below it, else the
+// smallest above.
+int supported_channel_count(const AVChannelLayout* layouts, int asked);

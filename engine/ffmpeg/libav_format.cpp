@@ -146,6 +146,9 @@ int libav_startwrite(sox_format_t* file)
             new LibavEncode(narrow_to_wide(file->filename), static_cast<int>(rate),
                             static_cast<int>(channels), quality_from_compression(file->encoding.compression));
         priv_of(file) = {buffer, nullptr, encoder};
+        // The effects chain converts to what the encoder takes.
+        file->signal.rate = encoder->sample_rate();
+        file->signal.channels = static_cast<unsigned>(encoder->channel_count());
         return SOX_SUCCESS;
     } catch (...) {
         log_caught("libav_startwrite");

@@ -19,14 +19,20 @@ public:
     FileSink& operator=(const FileSink&) = delete;
 
     // Opens the output from param, releasing an earlier one; throws what OutputFile throws.
+    // Then param holds the rate and channel count that the output takes (output_signal.h).
     void open();
 
     // Ends a write that waits and makes every later write fail; callable from any thread.
     void interrupt() { m_interrupted = true; }
 
     // Finishes and closes the output (OutputFile::close); an error code when nothing was opened.
-    // The output is complete only after a successful close.
+    // The output is complete only after a successful close. Throws OutputFile's refusal when a
+    // write was refused because the file would not have fitted in its format.
     int close();
+
+    // Throws OutputFile's refusal when that many frames of the source, at its rate, would not
+    // fit in the opened output's format.
+    void check_room(std::uint64_t source_frames, double source_rate) const;
 
     FileParameter param;      // owns its comment list; its name may become a temporary file's
     std::string shown_name;   // the output as the command named it, for messages

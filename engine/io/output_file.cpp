@@ -6,7 +6,34 @@
 #include "engine/command/library_file_name.h"
 #include "engine/io/sox_file_log.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::uint64_t no_limit = std::numeric_limits<std::uint64_t>::max();
+
+// The most bytes a file of the handle's format may hold: a WAV file gives its sizes as 32-bit
+// numbers, so a larger one would announce a wrapped length to every reader.
+std::uint64_t byte_limit(const sox_format_t* handle)
+{
+    const char* const* names = handle->handler.names;
+    return names && names[0] && std::strcmp(names[0], "wav") == 0 ? 0xFFFFFFFFu : no_limit;
+}
+
+// Whether that many more samples fit: the bytes written so far (the header too) and the
+// samples at their size in the file.
+bool has_room(const sox_format_t* handle, std::uint64_t samples)
+{
+    const std::uint64_t limit = byte_limit(handle);
+    if (limit == no_limit)
+        return true;
+    const std::uint64_t bytes_per_sample = std::max(1u, (handle->encoding.bits_per_sample + 7) / 8);
+    return handle->tell_off <= limit && samples <= (limit - handle->tell_off) / bytes_per_sample;
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name, const std::atomic<bool>* stop)
     : m_stream(stop),
@@ -30,6 +57,11 @@ std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
 {
     if (count == 0 || m_closed)
         return 0;
+    if (!has_room(m_handle, count)) {
+        m_too_large = true;
+        m_write_failed = true;
+        return 0;
+    }
     // sox_write counts what it wrote into the handle itself.
     std::size_t written = sox_write(m_handle, buffer, count);
     if (m_stream.failure() != 0)
@@ -40,6 +72,18 @@ std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
             log_file_error(m_handle, m_report_name);
     }
     return written;
+}
+
+void OutputFile::check_room(std::uint64_t samples) const
+{
+    if (!has_room(m_handle, samples))
+        refuse_too_large();
+}
+
+void OutputFile::refuse_too_large() const
+{
+    VL_THROW(catalog_message(L"{1} would be larger than 4 GiB, more than a WAV file can hold.",
+                             narrow_to_wide(m_report_name)));
 }
 
 int OutputFile::close()

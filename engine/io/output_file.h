@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class OutputFile {
@@ -25,9 +26,23 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
+    // The rate and channel count (and the rest of the signal) that the format's writer settled
+    // on when the file opened.
+    const sox_signalinfo_t& signal() const { return m_handle->signal; }
+
     // Writes count interleaved samples; returns how many were written (short on an error, also
-    // one that the format's writer did not notice).
+    // one that the format's writer did not notice). Nothing is written when the samples would
+    // take the file past what its format can hold (a WAV file's sizes are 32-bit numbers).
     std::size_t write(const sox_sample_t* buffer, std::size_t count);
+
+    // Throws vl_error when that many more samples would not fit in the file's format.
+    void check_room(std::uint64_t samples) const;
+
+    // A write was refused because the file would not have fitted in its format.
+    bool too_large() const { return m_too_large; }
+
+    // Throws the vl_error that says the file would not fit in its format.
+    [[noreturn]] void refuse_too_large() const;
 
     // A write fell short.
     bool write_failed() const { return m_write_failed; }
@@ -42,6 +57,7 @@ private:
     sox_format_t* m_handle;
     std::string m_report_name;   // the name that log lines give
     bool m_write_failed = false;
+    bool m_too_large = false;
     bool m_closed = false;
     int m_close_result = SOX_SUCCESS;
 };

@@ -180,6 +180,9 @@ void TaskSession::execute_task()
     m_sink->param.oob.comments = sox_copy_comments(m_source->oob()->comments);
 
     m_sink->open();
+    // An output its format could not hold is refused before any sample is written.
+    if (const auto frames = expected_frames(task, m_source->signal()->rate, m_source->length()))
+        m_sink->check_room(*frames, m_source->signal()->rate);
     m_chain = sox_create_effects_chain(m_source->encoding(), &m_sink->param.encoding);
     fill_effect_chain(m_chain, *m_source, *m_sink, effects);
     optimize_trim(m_chain, *m_source);

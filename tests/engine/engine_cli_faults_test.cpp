@@ -63,6 +63,18 @@ protected:
 
     std::string quoted(const std::filesystem::path& path) const { return "\"" + path.string() + "\""; }
 
+    // The tool's command line, run as a user would run it: root may write anything, so the tool
+    // then runs without that power.
+    static std::vector<std::string> as_user(const std::vector<std::string>& commands)
+    {
+        std::vector<std::string> argv;
+        if (getuid() == 0)
+            argv = {"setpriv", "--bounding-set", "-dac_override"};
+        argv.push_back(engine_cli());
+        argv.insert(argv.end(), commands.begin(), commands.end());
+        return argv;
+    }
+
     TempFolder m_folder;
 };
 
@@ -290,18 +302,67 @@ TEST_F(EngineCliFaultsTest, AWriteProtectedOutputIsRefusedAndKept)
     write_file(output, "precious");
     std::filesystem::permissions(output, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
-    // Root may write anything: the tool then runs without that power, as a user would.
-    std::vector<std::string> argv;
-    if (getuid() == 0)
-        argv = {"setpriv", "--bounding-set", "-dac_override"};
-    argv.insert(argv.end(), {engine_cli(), "edit " + quoted(input) + " " + quoted(output)});
-    const ProcessResult result = run_process(argv, {.seconds = run_bound_seconds});
+    const ProcessResult result = run_process(as_user({"edit " + quoted(input) + " " + quoted(output)}), {.seconds = run_bound_seconds});
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(last_block(result.output)["status"], "Can not open " + output.string() + ".");
     EXPECT_TRUE(read_file(output) == "precious");
     EXPECT_EQ(std::filesystem::status(output).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read);
     expect_only({"in.wav", "out.wav"});
+}
+
+TEST_F(EngineCliFaultsTest, ARefusedExportLeavesTheFolderAsItWas)
+{
+    // 800 s at 8 kHz: a small file, whose 699.1 s or more at 192 kHz in 8 channels of 32 bits
+    // would make a WAV file larger than 4 GiB.
+    const auto input = m_folder / "in.wav";
+    run_checked({"sox", "-D", "-n", "-r", "8000", "-c", "1", "-b", "16", input.string(), "synth", "800", "sine", "440"});
+    const auto locked = m_folder / "locked";
+    std::filesystem::create_directory(locked);
+    write_file(locked / "old.wav", "precious");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+
+    const std::string wide = " -r 192000 -c 8 -b 32 ";
+    const std::string too_large = "{} would be larger than 4 GiB, more than a WAV file can hold.";
+    const std::string no_temporary = "Can't create a temporary file in " + locked.string() + ": Permission denied";
+    struct Case {
+        std::string name, options, effects, status;
+        bool existing;   // the output exists (holding "precious") before the export
+    };
+    const Case cases[] = {
+        {"weird.txt", " ", "", "Can not open {}.", false},
+        {"weird.txt", " ", "", "Can not open {}.", true},
+        {"big.wav", wide, "", too_large, false},
+        {"big.wav", wide, " trim 10 900 fade q 2 900 2", too_large, true},   // the selection ends with the input
+        {"locked/new.wav", " ", "", no_temporary, false},
+        {"locked/old.wav", " ", "", no_temporary, true},
+        {"big.wav", wide, " trim 0 1", "success", false},   // a selection that fits
+    };
+    for (const Case& c : cases) {
+        const auto output = m_folder / c.name;
+        if (c.existing && output.parent_path() != locked)
+            write_file(output, "precious");
+        std::string status = c.status;
+        if (const std::size_t slot = status.find("{}"); slot != std::string::npos)
+            status.replace(slot, 2, output.string());
+        const ProcessResult result = run_process(as_user({"edit " + quoted(input) + c.options + quoted(output) + c.effects}),
+                                                 {.seconds = run_bound_seconds});
+        ASSERT_FALSE(result.timed_out) << c.name;
+        EXPECT_EQ(last_block(result.output)["status"], status) << c.name;
+        if (c.existing) {
+            EXPECT_TRUE(read_file(output) == "precious") << c.name;
+        } else {
+            EXPECT_EQ(std::filesystem::exists(output), status == "success") << c.name;
+        }
+        if (output.parent_path() != locked)
+            std::filesystem::remove(output);
+    }
+    expect_only({"in.wav", "locked"});
+    std::set<std::string> in_locked;
+    for (const auto& entry : std::filesystem::directory_iterator(locked))
+        in_locked.insert(entry.path().filename().string());
+    EXPECT_EQ(in_locked, std::set<std::string>{"old.wav"});
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
 }
 
 TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
@@ -338,7 +399,7 @@ TEST_F(EngineCliFaultsTest, FailuresNameTheUsersOutputNotTheTemporaryFile)
     const Case cases[] = {
         {"-C 1e9", "out.ogg", 0, "Can not open {}."},
         {"-c 32", "out.mp3", 0, "Can not open {}."},
-        {"-r 7", "ring.m4r", 0, "Can not open {}."},
+        {"-c 32", "out.m4a", 0, "Can not open {}."},   // more channels than the AAC encoder takes
         {"", "full.ogg", 20000, "Failed in writing the output file."},
     };
     for (const Case& c : cases) {

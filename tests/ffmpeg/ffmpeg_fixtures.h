@@ -2,6 +2,7 @@
 // Fixtures for the FFmpeg bridge: files made with the ffmpeg tool, facts read with ffprobe,
 // and SoX set up as the engine sets it up, with the program's format handler in its table.
 
+#include "support/decoded_audio.h"
 #include "support/temp_folder.h"
 
 #include <sox.h>
@@ -22,18 +23,6 @@ void make_with_ffmpeg(const std::vector<std::string>& arguments, const std::file
 // A 440 Hz tone of 3 s, with a 64x48 video track when video is true.
 void make_tone(const std::filesystem::path& out, const std::vector<std::string>& codecs,
                bool video);
-
-struct ProbedAudio {
-    int rate = 0;
-    int channels = 0;
-    double duration = 0;  // the stream's, else the container's
-    std::string codec;
-};
-
-ProbedAudio probe_audio(const std::filesystem::path& file);
-
-// The first audio stream as ffmpeg decodes it: interleaved 16-bit samples.
-std::vector<std::int16_t> ffmpeg_samples(const std::filesystem::path& file);
 
 struct SoxRead {
     bool opened = false;

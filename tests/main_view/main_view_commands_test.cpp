@@ -184,7 +184,6 @@ TEST_F(MainViewCommandsTest, ExportSendsTheEditInTheExportBoxAndShowsTheNewFile)
     EXPECT_EQ(core.lines, std::vector<std::wstring>{L"edit  \"" + input + L"\" -c 2 -C -4.200000 \"" + output +
                                                     L"\" trim 23.607000 38.193000 fade q 1 38.193000 1"});
     EXPECT_EQ(desktop.shown, std::vector<std::vector<std::string>>{{shell::file_uri(output)}});
-    EXPECT_TRUE(fs::exists(output));
     EXPECT_EQ(main_settings::instance().default_index, 2);
     EXPECT_EQ(main_settings::instance().default_dir, folder.path().wstring());
     EXPECT_TRUE(app.boxes.empty());
@@ -198,6 +197,8 @@ TEST_F(MainViewCommandsTest, ExportSendsTheEditInTheExportBoxAndShowsTheNewFile)
     EXPECT_EQ(chooser.requests.back().folder, folder.path().wstring());
     ASSERT_EQ(core.lines.size(), 2u);
     EXPECT_EQ(core.lines[1], L"reset");
+    // The checks before it left no file of that name behind.
+    EXPECT_FALSE(fs::exists(folder / "second.ogg"));
 }
 
 TEST_F(MainViewCommandsTest, ExportRefusalsSendNothing)

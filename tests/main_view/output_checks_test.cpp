@@ -1,5 +1,5 @@
 // The export's checks on its output: the same file by any spelling, and writing that never
-// blocks and never truncates.
+// blocks, never truncates and leaves no new file behind.
 #include "app/views/output_checks.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
@@ -72,9 +72,9 @@ TEST(OutputChecksTest, WriteAccessKeepsTheContentsAndNeverBlocks)
     EXPECT_EQ(try_write_access((folder / "old.wav").wstring()), std::nullopt);
     EXPECT_EQ(read_file(folder / "old.wav"), "old contents");
 
+    // A new file is made to try the folder and removed again: a refused export leaves nothing.
     EXPECT_EQ(try_write_access((folder / "new.wav").wstring()), std::nullopt);
-    EXPECT_TRUE(fs::is_regular_file(folder / "new.wav"));
-    EXPECT_EQ(fs::file_size(folder / "new.wav"), 0u);
+    EXPECT_FALSE(fs::exists(folder / "new.wav"));
 
     // A FIFO without a reader answers at once instead of waiting for one.
     EXPECT_NE(try_write_access((folder / "fifo.wav").wstring()), std::nullopt);
