@@ -53,7 +53,7 @@ void change_state(const element& el, unsigned to_set, unsigned to_clear) {
     if (changed == tag->state) return;
     static const std::pair<unsigned, const char*> names[] = {
         {state_hover, "hover"},     {state_active, "active"},     {state_focus, "focus"},
-        {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
+        {state_current, "current"}, {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
     for (const auto& [bit, name] : names)
         if ((changed ^ tag->state) & bit) tag->set_pseudo_class(name, (changed & bit) != 0);
     tag->state = changed;

@@ -13,6 +13,7 @@
 #include "platform/html/dom_edit.h"
 #include "platform/html/lengths.h"
 #include "platform/html/nesting.h"
+#include "platform/html/outlines.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
 #include "platform/html/widgets/builtin.h"
@@ -147,10 +148,13 @@ void view::paint(cairo_t* cr) {
         }
     } scope(*this, cr);
     m_document->draw(hdc, 0, 0, &clip);
+    const auto shown_popup = [this](const element& el) { return popup_shown(el); };
+    draw_outlines(cr, root(), shown_popup);
     m_painting_popups = true;
     for (const auto& shown : m_popups) {
         shown.popup.node()->draw(hdc, 0, 0, &clip);
         shown.popup.node()->draw_stacking_context(hdc, 0, 0, &clip, true);
+        draw_outlines(cr, shown.popup, shown_popup);
     }
 }
 
