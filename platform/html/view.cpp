@@ -16,6 +16,7 @@
 #include "platform/html/outlines.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
+#include "platform/html/word_breaks.h"
 #include "platform/html/widgets/builtin.h"
 
 namespace html {
@@ -121,6 +122,12 @@ void view::update_layout() {
         shown.fitted = refit = true;
     }
     if (refit) {
+        m_needs_layout = false;
+        m_document->render(m_width);
+    }
+    // A word too wide for its box is cut into its characters once; the page is then laid out
+    // again, now breaking it at its lines' ends.
+    if (break_overwide_words(m_document->root())) {
         m_needs_layout = false;
         m_document->render(m_width);
     }
