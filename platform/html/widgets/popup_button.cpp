@@ -62,17 +62,8 @@ void popup_button::open(const element& self, const element& popup, bool by_key) 
 bool popup_button::on_mouse(const element& self, mouse_params& params) {
     element popup = popup_of(self);
     if (!popup) return false;
-    bool in_popup = popup.is_ancestor_of(params.target);
-    if (in_popup && !params.is_sinking) popup_list_pointer(popup, params);
-    if (main_button_event(params, mouse_event::down)) {
-        if (in_popup) return true;
-        if (popup.is_popup_shown())
-            popup.hide_popup();
-        else
-            open(self, popup, false);
-        return true;
-    }
-    if (main_button_event(params, mouse_event::up) && in_popup) {
+    if (popup_list_mouse(popup, params, [&] { open(self, popup, false); })) return true;
+    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
         element item = params.target.closest("li");
         if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) pick(self, item);
         return true;

@@ -56,10 +56,21 @@ bool popup_list_key(const element& popup, const key_params& params, const std::f
     }
 }
 
-void popup_list_pointer(const element& popup, const mouse_params& params) {
-    if (params.type != mouse_event::move || !popup.is_ancestor_of(params.target)) return;
-    const element item = params.target.closest("li");
-    if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) mark_popup_item(popup, item);
+bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open) {
+    if (params.is_sinking) return false;
+    const bool in_popup = popup.is_ancestor_of(params.target);
+    if (params.type == mouse_event::move && in_popup) {
+        const element item = params.target.closest("li");
+        if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) mark_popup_item(popup, item);
+    }
+    if (params.type != mouse_event::down || !(params.buttons & main_button)) return false;
+    if (!in_popup) {
+        if (popup.is_popup_shown())
+            popup.hide_popup();
+        else
+            open();
+    }
+    return true;
 }
 
 }  // namespace html

@@ -19,7 +19,10 @@ std::vector<element> popup_list_items(const element& popup);
 void mark_popup_item(const element& popup, const element& item);
 // A key for the shown popup; answers whether it was taken. `pick` gets the marked item.
 bool popup_list_key(const element& popup, const key_params& params, const std::function<void(const element&)>& pick);
-// A pointer move over the shown popup marks the item under the pointer.
-void popup_list_pointer(const element& popup, const mouse_params& params);
+// The pointer on the list's owner: a move over the shown list marks the item under it; a
+// press of the main button outside the list opens it (`open`) or closes it, and one inside it
+// is taken. Answers whether the event was taken; a release inside the list (a pick) is the
+// owner's.
+bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open);
 
 }  // namespace html

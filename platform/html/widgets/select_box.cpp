@@ -77,17 +77,8 @@ void drop_down_select::pick(const element& self, const element& item) {
 
 bool drop_down_select::on_mouse(const element& self, mouse_params& params) {
     element popup = self.select_first("popup");
-    bool in_popup = popup.is_ancestor_of(params.target);
-    if (in_popup && !params.is_sinking) popup_list_pointer(popup, params);
-    if (main_button_event(params, mouse_event::down)) {
-        if (in_popup) return true;
-        if (popup.is_popup_shown())
-            popup.hide_popup();
-        else
-            open(self, popup);
-        return true;
-    }
-    if (main_button_event(params, mouse_event::up) && in_popup) {
+    if (popup_list_mouse(popup, params, [&] { open(self, popup); })) return true;
+    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
         pick(self, params.target.closest("li"));
         return true;
     }
