@@ -22,6 +22,9 @@ constexpr int handle_width = 15;   // columns of each handle, and of the marker 
 constexpr int handle_height = 12;  // rows of the handles above the waveform
 constexpr int bar_rows = 107;      // rows of the bar picture in use
 constexpr int popup_gap = 4;       // pixels between the element's bottom and the time popup
+// The popup's tail picture (its background) starts this far left of the marker picture's left
+// column when the popup is not moved, so that it points at the middle of the marker's line.
+constexpr int tail_left = 3;
 // Positions beyond any screen stop here, so the arithmetic on them stays in range.
 constexpr double farthest_position = 1 << 24;
 
@@ -241,8 +244,26 @@ void vl_progress::show_time_popup(const html::element& self)
     if (!popup || self.has_state(html::state_owns_popup))
         return;
     popup.set_inner_text(time_text(time_at(m_marker_x, read_int_attribute(self, "full_time"))));
-    if (const auto box = self.location(html::box::content, html::relative_to::view))
+    if (const auto box = self.location(html::box::content, html::relative_to::view)) {
         popup.show_popup_at(box->left + m_marker_x, box->bottom() + popup_gap, self);
+        place_time_popup(self, popup);
+    }
+}
+
+// The popup stands with its left edge at the marker, moved left as far as it takes to stay
+// inside the view (and never left of it); its tail moves the other way, so it keeps pointing
+// at the marker.
+void vl_progress::place_time_popup(const html::element& self, const html::element& popup)
+{
+    const auto box = self.location(html::box::content, html::relative_to::view);
+    const auto shown = popup.location(html::box::border, html::relative_to::view);
+    const html::view* page = self.owner_view();
+    if (!box || !shown || !page)
+        return;
+    const int wanted = box->left + m_marker_x;
+    const int left = std::max(0, std::min(wanted, page->width() - shown->width));
+    popup.set_style_attribute("left", std::to_wstring(left) + L"px");
+    popup.set_style_attribute("background-position", std::to_wstring(tail_left + wanted - left) + L"px 0");
 }
 
 // Moves the dragged item to the pointer; a moved handle or selection writes its times and
@@ -258,10 +279,9 @@ void vl_progress::follow(const html::element& self, int x)
         m_marker_x = limit(p, m_width);
         repaint(self);
         const html::element popup = self.select_first("popup");
-        const auto box = self.location(html::box::content, html::relative_to::view);
-        if (popup.is_popup_shown() && box) {
+        if (popup.is_popup_shown()) {
             popup.set_inner_text(time_text(time_at(m_marker_x, full)));
-            popup.set_style_attribute("left", std::to_wstring(box->left + m_marker_x) + L"px");
+            place_time_popup(self, popup);
         }
         return;
     }

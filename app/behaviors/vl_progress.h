@@ -1,8 +1,9 @@
 #pragma once
 // The waveform slider ("vl-progress"): draws the file's waveform, the selection with a handle
 // at each end and the play-position marker; the user drags the marker, either handle or the
-// whole selection, sees the marker's time in the element's popup while dragging it, and every
-// change is announced with a value-changed event to the element itself.
+// whole selection, sees the marker's time in the element's popup while dragging it (kept
+// inside the view, its tail pointing at the marker), and every change is announced with a
+// value-changed event to the element itself.
 //
 // Times live in the element's attributes "current_time", "full_time", "start_time" and
 // "end_time" as whole milliseconds; the behavior keeps pixel positions and the drag only.
@@ -42,6 +43,7 @@ private:
     void follow(const html::element& self, int x);
     void release(const html::element& self, int x);
     void show_time_popup(const html::element& self);
+    void place_time_popup(const html::element& self, const html::element& popup);
     void repaint(const html::element& self);
 
     drag m_drag = drag::none;

@@ -56,7 +56,7 @@ progress { display: inline-block; behavior: progress; width: 100px; height: 12px
 popup, menu { background-color: white; border: 1px solid #a0a0a0; }
 menu { margin: 0; padding: 0; }
 menu li { padding: 2px 8px; }
-menu li:hover, select li:hover { background-color: #3875d7; color: white; }
+menu li:current, select li:current { background-color: #3875d7; color: white; }
 )css";
 
 }  // namespace html

@@ -22,6 +22,7 @@ enum element_state : unsigned {
     state_hover = 0x2,          // :hover
     state_active = 0x4,         // :active
     state_focus = 0x8,          // :focus
+    state_current = 0x20,       // :current (the marked item of an open popup list)
     state_checked = 0x40,       // :checked
     state_disabled = 0x80,      // :disabled
     state_owns_popup = 0x10000, // :owns-popup

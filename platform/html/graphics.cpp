@@ -229,22 +229,45 @@ void draw_text(cairo_t* cr, const text_style& style, const std::wstring& text, d
     g_object_unref(layout);
 }
 
-void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box) {
+namespace {
+
+// One line of the text from x on, at most `width` wide, cut where `mode` says; its width.
+int show_line(cairo_t* cr, const text_style& style, const std::wstring& text, double x, const rect& box, int width,
+              PangoEllipsizeMode mode) {
     PangoLayout* layout = make_layout(cr, style, text);
-    pango_layout_set_width(layout, std::clamp(box.width, 0, G_MAXINT / PANGO_SCALE) * PANGO_SCALE);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_width(layout, std::clamp(width, 0, G_MAXINT / PANGO_SCALE) * PANGO_SCALE);
+    pango_layout_set_ellipsize(layout, mode);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    int height = 0;
-    pango_layout_get_pixel_size(layout, nullptr, &height);
+    int shown = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &shown, &height);
+    cairo_move_to(cr, x, box.top + (box.height - height) / 2);
+    pango_cairo_show_layout(cr, layout);
+    g_object_unref(layout);
+    return shown;
+}
+
+}  // namespace
+
+void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box,
+                          ellipsis where) {
     cairo_save(cr);
     cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_clip(cr);
     cairo_set_source_rgba(cr, style.foreground.red, style.foreground.green, style.foreground.blue,
                           style.foreground.alpha);
-    cairo_move_to(cr, box.left, box.top + (box.height - height) / 2);
-    pango_cairo_show_layout(cr, layout);
+    const size_t slash = text.find_last_of(L"/\\");
+    const std::wstring name = slash == std::wstring::npos ? text : text.substr(slash + 1);
+    const int name_width = measure_text(cr, style, name).first;
+    if (where == ellipsis::end || measure_text(cr, style, text).first <= box.width)
+        show_line(cr, style, text, box.left, box, box.width, PANGO_ELLIPSIZE_END);
+    else if (slash != std::wstring::npos && name_width < box.width / 2) {
+        const int folders = show_line(cr, style, text.substr(0, slash + 1), box.left, box, box.width - name_width,
+                                      PANGO_ELLIPSIZE_END);
+        show_line(cr, style, name, box.left + folders, box, name_width, PANGO_ELLIPSIZE_NONE);
+    } else {
+        show_line(cr, style, text, box.left, box, box.width, PANGO_ELLIPSIZE_START);
+    }
     cairo_restore(cr);
-    g_object_unref(layout);
 }
 
 bool canvas::prepare(int width, int height) {

@@ -73,8 +73,13 @@ text_style element_text_style(const element& el);
 // Size in pixels of the text as `style` draws it.
 std::pair<int, int> measure_text(cairo_t* cr, const text_style& style, const std::wstring& text);
 void draw_text(cairo_t* cr, const text_style& style, const std::wstring& text, double x, double y);
+// Where a text too wide for its line loses its characters: at its end, or, for a path, at the
+// end of its folders, so that its last component (a file's name) stays whole; a name too
+// wide by itself loses its start.
+enum class ellipsis { end, path };
 // One line of text in the box, centred vertically and cut with an ellipsis when too wide.
-void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box);
+void draw_text_ellipsized(cairo_t* cr, const text_style& style, const std::wstring& text, const rect& box,
+                          ellipsis where = ellipsis::end);
 
 // An off-screen picture of an element's size that is redrawn only when marked dirty.
 class canvas {

@@ -8,6 +8,7 @@
 #include "platform/html/lengths.h"
 #include "platform/html/page_element.h"
 #include "platform/html/view.h"
+#include "platform/html/word_breaks.h"
 
 namespace html {
 
@@ -288,6 +289,11 @@ void page_container::get_media_features(litehtml::media_features& media) const {
 void page_container::get_language(litehtml::tstring& language, litehtml::tstring& culture) const {
     language = "en";
     culture.clear();
+}
+
+void page_container::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                                const std::function<void(const litehtml::tchar_t*)>& on_space) {
+    document_container::split_text(text, [&](const char* word) { split_after_slashes(word, on_word); }, on_space);
 }
 
 }  // namespace html

@@ -53,7 +53,7 @@ void change_state(const element& el, unsigned to_set, unsigned to_clear) {
     if (changed == tag->state) return;
     static const std::pair<unsigned, const char*> names[] = {
         {state_hover, "hover"},     {state_active, "active"},     {state_focus, "focus"},
-        {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
+        {state_current, "current"}, {state_checked, "checked"}, {state_disabled, "disabled"}, {state_owns_popup, "owns-popup"}};
     for (const auto& [bit, name] : names)
         if ((changed ^ tag->state) & bit) tag->set_pseudo_class(name, (changed & bit) != 0);
     tag->state = changed;
@@ -117,12 +117,14 @@ rect page_element::box_at(int x, int y, html::box which) const {
 
 bool page_element::draw_ellipsis_text(cairo_t* cr, const rect& content) {
     const char* overflow = get_style_property("text-overflow", false, nullptr);
-    if (!overflow || std::strcmp(overflow, "ellipsis") != 0) return false;
+    const bool path = overflow && !std::strcmp(overflow, "path-ellipsis");
+    if (!overflow || (!path && std::strcmp(overflow, "ellipsis") != 0)) return false;
     for (const auto& child : m_children)
         if (as_page_element(child)) return false;  // only plain text is drawn this way
     litehtml::tstring text;
     get_text(text);
-    draw_text_ellipsized(cr, element_text_style(html::element(shared_from_this())), narrow_to_wide(text), content);
+    draw_text_ellipsized(cr, element_text_style(html::element(shared_from_this())), narrow_to_wide(text), content,
+                         path ? ellipsis::path : ellipsis::end);
     return true;
 }
 

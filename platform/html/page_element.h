@@ -1,7 +1,8 @@
 #pragma once
 // The element class the layer gives most tags: litehtml's generic tag plus the layer's
 // per-element state (states, attached handler) and drawing (nine-part backgrounds, text
-// ellipsis, the handler's own drawing, popups kept out of the page's painting).
+// ellipsis at the end or, with "text-overflow: path-ellipsis", before a path's last
+// component, the handler's own drawing, popups kept out of the page's painting).
 
 #include <html.h>
 #include <html_tag.h>

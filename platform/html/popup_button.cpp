@@ -1,5 +1,6 @@
 #include "platform/html/popup_button.h"
 
+#include "platform/html/popup_list.h"
 #include "platform/html/widget_support.h"
 
 namespace html {
@@ -47,19 +48,22 @@ void popup_button::pick(const element& self, const element& item) const {
     self.send_event(select_selection_changed, 0, self);
 }
 
+void popup_button::open(const element& self, const element& popup, bool by_key) const {
+    show_popup_next_to(self, popup, self.attribute("align-popup") == L"top");
+    // The list starts marked at the current choice; a menu opened by a key at its first item.
+    const auto items = popup_list_items(popup);
+    element start;
+    for (const auto& item : items)
+        if (item.has_state(state_checked)) start = item;
+    if (!start && by_key && m_kind == kind::menu && !items.empty()) start = items.front();
+    mark_popup_item(popup, start);
+}
+
 bool popup_button::on_mouse(const element& self, mouse_params& params) {
     element popup = popup_of(self);
     if (!popup) return false;
-    bool in_popup = popup.is_ancestor_of(params.target);
-    if (main_button_event(params, mouse_event::down)) {
-        if (in_popup) return true;
-        if (popup.is_popup_shown())
-            popup.hide_popup();
-        else
-            show_popup_next_to(self, popup, self.attribute("align-popup") == L"top");
-        return true;
-    }
-    if (main_button_event(params, mouse_event::up) && in_popup) {
+    if (popup_list_mouse(popup, params, [&] { open(self, popup, false); })) return true;
+    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
         element item = params.target.closest("li");
         if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) pick(self, item);
         return true;
@@ -69,9 +73,11 @@ bool popup_button::on_mouse(const element& self, mouse_params& params) {
 
 bool popup_button::on_key(const element& self, key_params& params) {
     if (params.is_sinking || params.type != key_event::down || params.target != self) return false;
-    if (params.key_code != vk::space && params.key_code != vk::enter && params.key_code != vk::down) return false;
     element popup = popup_of(self);
-    if (popup && !popup.is_popup_shown()) show_popup_next_to(self, popup, self.attribute("align-popup") == L"top");
+    if (popup && popup.is_popup_shown())
+        return popup_list_key(popup, params, [&](const element& item) { pick(self, item); });
+    if (params.key_code != vk::space && params.key_code != vk::enter && params.key_code != vk::down) return false;
+    if (popup) open(self, popup, true);
     return true;
 }
 

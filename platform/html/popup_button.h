@@ -1,7 +1,8 @@
 #pragma once
 // Popup menu and popup selector: a press opens the element's `menu` (its child, or for a
 // selector also the next sibling) as a popup below it, or above it with align-popup="top" or
-// when there is no room below; a second press closes it. Picking an item closes the popup;
+// when there is no room below; a second press closes it. Space, Enter or Down open it from
+// the keyboard, and the open list takes the keys of popup_list.h. Picking an item closes the popup;
 // a menu then raises menu-item-click with the item as target and the button as source; a
 // selector takes the item's "value" (else its text) as its value and text and raises
 // select-selection-changed. A selector's item whose value it holds has the checked state
@@ -22,6 +23,7 @@ public:
 
 private:
     element popup_of(const element& self) const;
+    void open(const element& self, const element& popup, bool by_key) const;
     void pick(const element& self, const element& item) const;
     void set_choice(const element& self, const std::wstring& choice, const std::wstring& text) const;
     void mark_current(const element& self) const;

@@ -5,6 +5,7 @@
 #include "base/text_convert.h"
 #include "platform/html/dom_edit.h"
 #include "platform/html/graphics.h"
+#include "platform/html/popup_list.h"
 #include "platform/html/widget_support.h"
 
 namespace html {
@@ -55,29 +56,30 @@ void drop_down_select::choose(const element& self, size_t index) const {
     if (text && text.inner_text() != items[index].inner_text()) text.set_inner_text(items[index].inner_text());
 }
 
+void drop_down_select::open(const element& self, const element& popup) const {
+    auto box = self.location(box::border, relative_to::view);
+    if (box) popup.set_style_attribute("width", std::to_wstring(std::max(box->width - 2, 1)) + L"px");
+    show_popup_next_to(self, popup, false);
+    const auto items = popup.children();
+    mark_popup_item(popup, m_current < items.size() ? items[m_current] : element());
+}
+
+void drop_down_select::pick(const element& self, const element& item) {
+    element popup = self.select_first("popup");
+    auto items = popup.children();
+    auto found = std::find(items.begin(), items.end(), item);
+    if (found == items.end()) return;
+    popup.hide_popup();
+    m_current = size_t(found - items.begin());
+    choose(self, m_current);
+    self.send_event(select_selection_changed, 0, self);
+}
+
 bool drop_down_select::on_mouse(const element& self, mouse_params& params) {
     element popup = self.select_first("popup");
-    bool in_popup = popup.is_ancestor_of(params.target);
-    if (main_button_event(params, mouse_event::down)) {
-        if (in_popup) return true;
-        if (popup.is_popup_shown()) {
-            popup.hide_popup();
-        } else {
-            auto box = self.location(box::border, relative_to::view);
-            if (box) popup.set_style_attribute("width", std::to_wstring(std::max(box->width - 2, 1)) + L"px");
-            show_popup_next_to(self, popup, false);
-        }
-        return true;
-    }
-    if (main_button_event(params, mouse_event::up) && in_popup) {
-        element item = params.target.closest("li");
-        auto items = popup.children();
-        auto found = std::find(items.begin(), items.end(), item);
-        if (found == items.end()) return true;
-        popup.hide_popup();
-        m_current = size_t(found - items.begin());
-        choose(self, m_current);
-        self.send_event(select_selection_changed, 0, self);
+    if (popup_list_mouse(popup, params, [&] { open(self, popup); })) return true;
+    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
+        pick(self, params.target.closest("li"));
         return true;
     }
     return false;
@@ -85,6 +87,12 @@ bool drop_down_select::on_mouse(const element& self, mouse_params& params) {
 
 bool drop_down_select::on_key(const element& self, key_params& params) {
     if (params.is_sinking || params.type != key_event::down) return false;
+    element popup = self.select_first("popup");
+    if (popup.is_popup_shown()) return popup_list_key(popup, params, [&](const element& item) { pick(self, item); });
+    if (params.key_code == vk::space || params.key_code == vk::enter) {
+        open(self, popup);
+        return true;
+    }
     if (params.key_code == vk::up || params.key_code == vk::down) {
         size_t next = m_current;
         if (params.key_code == vk::up && next > 0) --next;

@@ -1,7 +1,8 @@
 #pragma once
-// Drop-down select: shows the chosen option's text and a drop-down arrow; a press opens the
-// options as a popup (upward when there is no room below); a pick sets the value and text,
-// closes the popup and raises select-selection-changed. List: options shown in place; a click
+// Drop-down select: shows the chosen option's text and a drop-down arrow; a press, Space or
+// Enter opens the options as a popup (upward when there is no room below), which takes the
+// keys of popup_list.h; while it is closed Up and Down choose the option before or after. A
+// pick sets the value and text, closes the popup and raises select-selection-changed. List: options shown in place; a click
 // selects one (checked state) and raises the same event. The value of both is the chosen
 // option's "value" (else its text), an int when it is a whole number; setting it raises nothing.
 
@@ -23,6 +24,8 @@ public:
 
 private:
     void choose(const element& self, size_t index) const;
+    void open(const element& self, const element& popup) const;
+    void pick(const element& self, const element& item);
     std::vector<std::wstring> m_values;
     size_t m_current = 0;
 };

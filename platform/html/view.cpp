@@ -13,9 +13,11 @@
 #include "platform/html/dom_edit.h"
 #include "platform/html/lengths.h"
 #include "platform/html/nesting.h"
+#include "platform/html/outlines.h"
 #include "platform/html/page_container.h"
 #include "platform/html/page_element.h"
 #include "platform/html/builtin.h"
+#include "platform/html/word_breaks.h"
 
 namespace html {
 namespace {
@@ -123,6 +125,12 @@ void view::update_layout() {
         m_needs_layout = false;
         m_document->render(m_width);
     }
+    // A word too wide for its box is cut into its characters once; the page is then laid out
+    // again, now breaking it at its lines' ends.
+    if (break_overwide_words(m_document->root())) {
+        m_needs_layout = false;
+        m_document->render(m_width);
+    }
 }
 
 void view::paint(cairo_t* cr) {
@@ -147,10 +155,13 @@ void view::paint(cairo_t* cr) {
         }
     } scope(*this, cr);
     m_document->draw(hdc, 0, 0, &clip);
+    const auto shown_popup = [this](const element& el) { return popup_shown(el); };
+    draw_outlines(cr, root(), shown_popup);
     m_painting_popups = true;
     for (const auto& shown : m_popups) {
         shown.popup.node()->draw(hdc, 0, 0, &clip);
         shown.popup.node()->draw_stacking_context(hdc, 0, 0, &clip, true);
+        draw_outlines(cr, shown.popup, shown_popup);
     }
 }
 

@@ -33,9 +33,13 @@ bool visible(const element& el) {
     return true;
 }
 
-// Focusable: a tabindex, or a handler that takes keys; Tab skips tabindex -1.
+// Focusable: a tabindex, or a handler that takes keys; Tab skips tabindex -1. The style
+// "-focusable: none" keeps an element from ever taking the focus (a window's caption
+// buttons): a press on it leaves the focus where it was.
 bool focusable(const element& el, bool by_tab) {
     if (!el || el.has_state(state_disabled) || !visible(el)) return false;
+    if (const char* rule = el.node()->get_style_property("-focusable", false, nullptr); rule && !std::strcmp(rule, "none"))
+        return false;
     if (auto index = el.attribute("tabindex")) return !by_tab || std::wcstol(index->c_str(), nullptr, 10) >= 0;
     auto handler = el.handler();
     return handler && (handler->subscriptions() & handle_key);

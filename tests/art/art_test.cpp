@@ -37,7 +37,7 @@ const std::vector<picture_size> sizes{
     {"xpframe", 761, 561},        {"btn_fileopen", 126, 41},     {"system_min", 81, 19},
     {"system_max", 81, 19},       {"system_close", 117, 19},     {"btn_setstart", 81, 26},
     {"btn_setend", 81, 26},       {"select_menu_back", 82, 56},  {"sliderback", 684, 116},
-    {"sliderfront", 684, 131},    {"sliderpos", 15, 107},        {"popback", 72, 31},
+    {"sliderfront", 684, 131},    {"sliderpos", 15, 107},        {"popback", 72, 31},        {"poptail", 10, 7},
     {"btn_play", 114, 52},        {"btn_pause", 114, 52},        {"btn_stop", 114, 52},
     {"btn_preview", 120, 52},     {"edit_back", 55, 21},         {"btn_help", 87, 23},
     {"btn_export", 204, 108},     {"effects", 92, 10},           {"progress_back", 12, 9},

@@ -520,3 +520,56 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoLogsTheFailureAndTouchesNoSettings)
 }
 
 }  // namespace
+
+// xwininfo's map state of the window: "IsViewable" while it shows, "IsUnMapped" while minimised.
+std::string map_state(const std::string& window)
+{
+    const std::string info = run_process({"xwininfo", "-id", window}).output;
+    const std::size_t at = info.find("Map State: ");
+    return at == std::string::npos ? "" : info.substr(at + 11, info.find('\n', at) - at - 11);
+}
+
+TEST_F(ProgramTest, SpaceAfterAWindowButtonActsOnThePageNeverRepeatsTheButton)
+{
+    start();
+    const std::string window = main_window();
+    ASSERT_TRUE(eventually([&] { return window_geometry(window) == centred; }));
+    ASSERT_TRUE(wait_until_painted(centred));
+    const Spot start_field = main_page_spot("#start_time");
+    const Spot set_beg = main_page_spot("#set_beg");
+    const Spot min_box = main_page_spot("#min_box");
+    const Spot max_box = main_page_spot("#max_box");
+    // The focus in the page: on the start field.
+    click_at(centred.x + start_field.x, centred.y + start_field.y);
+
+    // Minimise, bring the window back, press Space.
+    click_at(centred.x + min_box.x, centred.y + min_box.y);
+    ASSERT_TRUE(eventually([&] { return map_state(window) == "IsUnMapped"; })) << map_state(window);
+    ASSERT_TRUE(activate_window(window));
+    ASSERT_TRUE(eventually([&] { return map_state(window) == "IsViewable"; }));
+    ASSERT_TRUE(wait_until_painted(centred));
+    // Maximise and restore with the button, press Space again.
+    xdotool({"key", "space"});
+    click_at(centred.x + max_box.x, centred.y + max_box.y);
+    ASSERT_TRUE(eventually([&] { return window_geometry(window).height > 500; })) << window_geometry(window);
+    click_at(max_box.x, max_box.y);
+    ASSERT_TRUE(eventually([&] { return window_geometry(window) == centred; })) << window_geometry(window);
+    ASSERT_TRUE(wait_until_painted(centred));
+    // Pixels about the top line of the ring that the set-start button shows when focused.
+    const auto ring = [&] {
+        std::string pixels;
+        for (int y = centred.y + set_beg.y - 12; y <= centred.y + set_beg.y - 10; ++y)
+            pixels += screen_pixel(centred.x + set_beg.x, y) + screen_pixel(centred.x + set_beg.x + 1, y);
+        return pixels;
+    };
+    const std::string unfocused = ring();
+    xdotool({"key", "space"});
+    // Tab, after the Spaces, moves the focus from the start field on to the set-start button:
+    // once its ring shows, both Spaces have been handled, by the page.
+    xdotool({"key", "Tab"});
+    EXPECT_TRUE(eventually([&] { return ring() != unfocused; }))
+        << "the focus came back to the start field, and Tab moved it on";
+    EXPECT_EQ(map_state(window), "IsViewable");
+    EXPECT_EQ(window_geometry(window), centred);
+    keep_screenshot(artefacts / "cut_focus_after_window_buttons.png", centred);
+}

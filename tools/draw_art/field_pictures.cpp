@@ -43,23 +43,35 @@ picture effects()
     return result;
 }
 
-// The time bubble, stretched as a nine-part picture with 10-pixel corners. It shows below the
-// slider with its left edge at the marker's picture, whose 2-pixel line covers the columns 7
-// and 8: the tail rises from the top left corner piece to the middle of that line. The page
-// pads the text 5 left, 11 right, 11 top and 4 bottom: the bubble leaves 6 rows for the tail
-// at the top and 6 columns on the right.
+// The time bubble, stretched as a nine-part picture with 10-pixel corners, and its tail, which
+// the page draws apart from it (at the column the slider gives, so that it keeps pointing at
+// the marker when the bubble is kept inside the window). The page pads the text 5 left, 11
+// right, 11 top and 4 bottom: the bubble leaves 6 rows for the tail at the top and 6 columns
+// on the right.
+namespace {
+constexpr double tail_height = 6;
+}  // namespace
+
 picture popback()
 {
     picture result(72, 31);
+    const box bubble{0, tail_height, result.width() - tail_height, result.height() - tail_height};
+    fill_rounded(result.cr(), bubble, corners::all(geometry::bubble_radius), palette::caption);
+    return result;
+}
+
+// The tail rises from the bubble's top edge (its last row overlaps it) to a tip between the
+// columns 4 and 5, which the slider places over the middle of the marker's 2-pixel line.
+picture poptail()
+{
+    picture result(10, tail_height + 1);
     cairo_t* cr = result.cr();
-    constexpr double tail = 6;
-    constexpr double tip = 8;
-    const box bubble{0, tail, result.width() - tail, result.height() - tail};
-    fill_rounded(cr, bubble, corners::all(geometry::bubble_radius), palette::caption);
-    cairo_move_to(cr, tip - 3, tail + 1);
+    constexpr double tip = 5;
+    cairo_move_to(cr, tip - 3, tail_height + 1);
     cairo_line_to(cr, tip, 0);
-    cairo_line_to(cr, tip + 2, tail + 1);
+    cairo_line_to(cr, tip + 3, tail_height + 1);
     cairo_close_path(cr);
+    set_colour(cr, palette::caption);
     cairo_fill(cr);
     return result;
 }

@@ -22,6 +22,7 @@ const std::vector<named_picture>& all_pictures()
         {"edit_back", edit_back},
         {"effects", effects},
         {"popback", popback},
+        {"poptail", poptail},
         {"sliderback", sliderback},
         {"sliderfront", sliderfront},
         {"sliderpos", sliderpos},

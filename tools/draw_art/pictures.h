@@ -39,6 +39,7 @@ picture select_menu_back();
 picture edit_back();
 picture effects();
 picture popback();
+picture poptail();
 
 // The waveform slider.
 picture sliderback();

@@ -62,13 +62,16 @@ picture sliderfront()
     return result;
 }
 
-// The marker's line covers the position's column and the one to its right.
+// The marker's line covers the position's column and the one to its right. The slider draws
+// it 12 rows down, so the line ends across the seek strip, 2 rows above the bed's bottom
+// edge; the picture's last rows stay empty.
 picture sliderpos()
 {
     picture result(handle_width, used_height);
     cairo_t* cr = result.cr();
     constexpr double line_left = handle_width / 2;
-    fill_columns(cr, line_left, 0, 2, result.height(), palette::alert);
+    constexpr int marker_top = 12, bed_height = 116;
+    fill_columns(cr, line_left, 0, 2, bed_height - 3 - marker_top, palette::alert);
     cairo_move_to(cr, line_left - 4, 0);
     cairo_line_to(cr, line_left + 6, 0);
     cairo_line_to(cr, line_left + 1, 6);

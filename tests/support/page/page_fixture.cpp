@@ -119,6 +119,11 @@ std::vector<unsigned> page::pixels() {
     return found;
 }
 
+void page::save_png(const std::string& file) {
+    repaint();
+    EXPECT_EQ(cairo_surface_write_to_png(m_surface, file.c_str()), CAIRO_STATUS_SUCCESS) << file;
+}
+
 void page::click(int x, int y) {
     view.mouse(html::mouse_event::move, x, y);
     view.mouse(html::mouse_event::down, x, y, html::main_button);

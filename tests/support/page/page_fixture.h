@@ -52,6 +52,8 @@ public:
     unsigned pixel(int x, int y);
     // Repaints the whole view and answers the colours of all its pixels, row by row.
     std::vector<unsigned> pixels();
+    // Repaints the whole view and keeps it as a PNG file (a test's artefact).
+    void save_png(const std::string& file);
     void click(int x, int y);
     void click(const std::string& id);  // at the centre of the element's border box
     void key(int code, unsigned modifiers = 0);
