@@ -32,7 +32,7 @@ TEST(PollTimerTest, AnalysisProgressTicksEveryTenthSecondAlsoInsideAModalLoop)
     auto click = [&] {
         EXPECT_TRUE(controller.execute(L"analyze \"/m/a.wav\" 0 0 670"));
         in_modal_loop = true;
-        run_until([&] { return modal_ticks >= 3; });
+        EXPECT_TRUE(run_until([&] { return modal_ticks >= 3; })) << "the timer did not tick in the modal loop";
         in_modal_loop = false;
     };
     g_idle_add(
@@ -41,7 +41,7 @@ TEST(PollTimerTest, AnalysisProgressTicksEveryTenthSecondAlsoInsideAModalLoop)
             return G_SOURCE_REMOVE;
         },
         &click);
-    run_until([&] { return loaded; });
+    EXPECT_TRUE(run_until([&] { return loaded; })) << "the load did not end";
     const gint64 elapsed_ms = (g_get_monotonic_time() - started) / 1000;
 
     EXPECT_TRUE(loaded);
@@ -72,7 +72,7 @@ TEST(PollTimerTest, ThrowingOrEmptyCallbackStopsTheTimerAndIsLogged)
         configure_logging(log.wstring());
         timer.set_callback(c.callback);
         timer.start();
-        run_until([&] { return !timer.running(); });
+        EXPECT_TRUE(run_until([&] { return !timer.running(); })) << "the timer did not stop";
         EXPECT_FALSE(timer.running());
         EXPECT_EQ(read_log_entries(log), std::vector<std::string>{c.log});
     }

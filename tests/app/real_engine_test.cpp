@@ -25,7 +25,7 @@ TEST(RealEngineTest, AnalysingAGeneratedFileEndsLoadedWithItsDurationAndWaveform
     controller.register_ui_handler_waveform([&](const WaveformPeaks& waveform) { peaks = waveform.size(); });
 
     ASSERT_TRUE(controller.execute(L"analyze \"" + file.wstring() + L"\" 0 0 670"));
-    run_until([&] { return loaded.has_value(); });
+    EXPECT_TRUE(run_until([&] { return loaded.has_value(); })) << "the load did not end";
 
     ASSERT_TRUE(loaded.has_value());
     EXPECT_TRUE(*loaded);

@@ -1,7 +1,10 @@
 #include "platform/audio/event.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -41,10 +44,19 @@ TEST(Event, SetOnAnotherThreadEndsAWaitAny)
 {
     Event idle(Event::Reset::automatic);
     Event signalled(Event::Reset::automatic);
-    std::thread setter([&] {
-        std::this_thread::sleep_for(20ms);
-        signalled.set();
+    std::atomic<bool> waiting{false}, returned{false};
+    std::optional<std::size_t> woken;
+    std::thread waiter([&] {
+        waiting = true;
+        woken = audio::wait_any({&idle, &signalled}, 60s);
+        returned = true;
     });
-    EXPECT_EQ(audio::wait_any({&idle, &signalled}, 60s), 1u);
-    setter.join();
+    // Once the wait has begun, a short hold: it goes on while nothing is set.
+    EXPECT_TRUE(eventually([&] { return waiting.load(); })) << "the wait did not begin";
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(returned) << "the wait ended with nothing set";
+    signalled.set();
+    EXPECT_TRUE(eventually([&] { return returned.load(); })) << "the set did not end the wait";
+    waiter.join();
+    EXPECT_EQ(woken, 1u);
 }

@@ -1,6 +1,7 @@
 // The capture layer against a real PulseAudio server that each test starts for itself.
 
 #include "platform/audio/audio_api.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/pulse_daemon.h"
 
@@ -201,12 +202,10 @@ TEST_F(PulseBackend, ADefaultSinkChangeIsToldForEveryRole)
     Listener listener;
     ASSERT_EQ(enumerator->register_notification(&listener), ok);
     daemon.pactl({"set-default-sink", "spk2"});
-    for (int polls = 0; polls < 500; ++polls) {
+    EXPECT_TRUE(eventually([&] {
         std::lock_guard lock(listener.mutex);
-        if (listener.changes.size() >= 3)
-            break;
-        std::this_thread::sleep_for(10ms);
-    }
+        return listener.changes.size() >= 3;
+    })) << "the change was not told for every role";
     ASSERT_EQ(enumerator->unregister_notification(&listener), ok);
     std::shared_ptr<Device> device;
     ASSERT_EQ(enumerator->default_endpoint(DataFlow::render, DeviceRole::console, device), ok);
@@ -232,8 +231,8 @@ TEST_F(PulseBackend, RemovedDeviceEndsTheStreamAsADeviceRemoval)
     Result failure = ok;
     capture_frames(speaker, 44100 * 30, &failure);
     EXPECT_EQ(failure, device_invalidated);
-    for (int polls = 0; polls < 500 && listener.disconnected == 0; ++polls)   // told right after the failure
-        std::this_thread::sleep_for(10ms);
+    // Told right after the failure.
+    EXPECT_TRUE(eventually([&] { return listener.disconnected != 0; })) << "no disconnection told";
     EXPECT_EQ(listener.disconnected, static_cast<int>(DisconnectReason::device_removal) + 1);
     EXPECT_EQ(session->unregister_notification(&listener), ok);
 }
@@ -247,16 +246,14 @@ TEST_F(PulseBackend, ServerDeathFailsEveryLaterCall)
     // lose its bytes.
     const std::uint8_t* data = nullptr;
     std::uint32_t count = 0, flags = 0;
-    for (int polls = 0; polls < 500 && count == 0; ++polls) {
-        ASSERT_EQ(mic.capture->get_buffer(data, count, flags), ok);
-        if (count == 0)
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_GT(count, 0u);
+    Result taken = ok;
+    ASSERT_TRUE(eventually([&] { return (taken = mic.capture->get_buffer(data, count, flags)) != ok || count > 0; }))
+        << "no packet came";
+    ASSERT_EQ(taken, ok);
     daemon.kill();
     std::shared_ptr<AudioClient> client;
-    for (int polls = 0; polls < 500 && device->activate(client) == ok; ++polls)   // the loop saw the death
-        std::this_thread::sleep_for(10ms);
+    // Once the connection's loop has seen the death.
+    EXPECT_TRUE(eventually([&] { return device->activate(client) != ok; })) << "the server's death was not seen";
     EXPECT_EQ(device->activate(client), service_not_running);
     std::vector<std::int32_t> packet(std::size_t{count} * mic.format.channels);
     std::memcpy(packet.data(), data, packet.size() * sizeof(std::int32_t));

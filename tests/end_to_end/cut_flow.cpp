@@ -1,6 +1,7 @@
 #include "cut_flow.h"
 
 #include "support/child_process.h"
+#include "support/desktop/user_input.h"
 #include "support/eventually.h"
 #include "support/process.h"
 
@@ -10,11 +11,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -64,8 +65,42 @@ void end_process(const Started& process)
 
 std::string test_name()
 {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return test ? test->name() : "no_test";
 }
+
+// The window that has the keyboard focus; 0 when none has.
+unsigned long focused_window()
+{
+    return std::strtoul(run_process({"xdotool", "getwindowfocus"}).output.c_str(), nullptr, 10);
+}
+
+// Keeps the whole screen at each failure of a flow, as artefacts/end_to_end/<test>-failed-<n>.png:
+// what the screen showed at the moment a step failed. (GoogleTest holds its lock while it
+// tells of a failure: the test's name is kept from its start.)
+class ScreenAtFailure : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo& test) override
+    {
+        m_test = test.name();
+        m_failures = 0;
+    }
+    void OnTestPartResult(const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        const Picture screen = Picture::screen();
+        if (screen.empty())
+            return;
+        fs::create_directories(ARTEFACTS_FOLDER);
+        screen.save(fs::path(ARTEFACTS_FOLDER) / (m_test + "-failed-" + std::to_string(++m_failures) + ".png"));
+    }
+    std::string m_test = "no_test";
+    int m_failures = 0;
+};
+[[maybe_unused]] const bool screen_at_failure = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ScreenAtFailure);
+    return true;
+}();
 
 }  // namespace
 
@@ -229,14 +264,18 @@ std::optional<WindowEvent> CutFlow::wait_for_mapped(std::size_t from, const std:
 {
     const std::optional<WindowEvent> mapped = desktop().windows.wait_for(
         from, [&](const WindowEvent& event) { return event.kind == WindowEvent::mapped && match(event); });
-    if (!mapped) {
-        std::ostringstream seen;
-        for (const WindowEvent& event : desktop().windows.events(from))
-            seen << " [" << event.kind << " 0x" << std::hex << event.window << std::dec << " pid " << event.pid << " \""
-                 << event.title << "\" " << event.type << "]";
-        ADD_FAILURE() << "no window " << what << " was shown; seen:" << seen.str();
-    }
+    if (!mapped)
+        ADD_FAILURE() << "no window " << what << " was shown; seen:" << seen(from);
     return mapped;
+}
+
+std::string CutFlow::seen(std::size_t from)
+{
+    std::ostringstream told;
+    for (const WindowEvent& event : desktop().windows.events(from))
+        told << " [" << event.kind << " 0x" << std::hex << event.window << std::dec << " pid " << event.pid << " \"" << event.title
+             << "\" " << event.type << "]";
+    return told.str();
 }
 
 bool CutFlow::wait_until_gone(unsigned long window, std::size_t from, std::chrono::milliseconds bound)
@@ -254,17 +293,35 @@ bool CutFlow::wait_until_gone(unsigned long window, std::size_t from, std::chron
 bool CutFlow::wait_for_focus(unsigned long window)
 {
     // The window manager focuses a new window of the program; a child of it may hold the focus.
-    return eventually([&] {
-        const std::string focused = run_process({"xdotool", "getwindowfocus"}).output;
-        return std::strtoul(focused.c_str(), nullptr, 10) == window;
-    });
+    return eventually([&] { return focused_window() == window; });
 }
 
-bool CutFlow::task_box_came_and_went(std::size_t from) const
+bool CutFlow::loaded(const PageShot& look) const
 {
-    const std::optional<WindowEvent> box = wait_for_mapped(
-        from, "with a percentage", [&](const WindowEvent& event) { return event.pid == m_cut && event.title.ends_with(" %"); });
-    return box && wait_until_gone(box->window, from);
+    // The slider draws its selection handles in its top rows and the waveform below them.
+    const PageShotResult drawn = take_page_shot(look, {"#slider0"});
+    const Area slider = drawn.areas.at("#slider0").value_or(Area{});
+    const Area handles{slider.x, slider.y, slider.width, 12};
+    const Area waveform{slider.x, slider.y + 12, slider.width, slider.height - 12};
+    const Picture without_waveform = drawn.picture.crop(waveform);
+    const Picture selection = drawn.picture.crop(handles);
+    // A progress box of cut (titled with its percentage) on the screen.
+    const auto progress_box_shown = [&] {
+        return still_shown(0, [&](const WindowEvent& event) { return event.pid == m_cut && event.title.ends_with(" %"); });
+    };
+    long waveform_pixels = 0, handles_apart = 0;
+    bool box_shown = false, focused = false;
+    const bool done = eventually([&] {
+        handles_apart = Picture::screen(handles.moved(m_main_window.x, m_main_window.y)).differing(selection, 16);
+        waveform_pixels = Picture::screen(waveform.moved(m_main_window.x, m_main_window.y)).differing(without_waveform, 16);
+        box_shown = progress_box_shown();
+        focused = focused_window() == m_main_window_id;
+        return handles_apart == 0 && waveform_pixels > 4L * waveform.width && !box_shown && focused;
+    });
+    EXPECT_TRUE(done) << "not loaded as the user is owed: the selection's handles " << (handles_apart == 0 ? "shown" : "not shown")
+                      << ", " << waveform_pixels << " pixels of waveform drawn, a progress box " << (box_shown ? "shown" : "gone")
+                      << ", the main window " << (focused ? "focused" : "not focused");
+    return done;
 }
 
 bool CutFlow::file_manager_shows(const fs::path& file)
@@ -278,6 +335,55 @@ bool CutFlow::file_manager_shows(const fs::path& file)
 bool CutFlow::exported(const fs::path& file) const
 {
     return file_manager_shows(file) && wait_for_focus(m_main_window_id);
+}
+
+bool CutFlow::still_shown(std::size_t from, const std::function<bool(const WindowEvent&)>& match)
+{
+    // A window that goes may have lost its owner, title and type by the time it is unmapped or
+    // destroyed: it is known by its id from its mapping on.
+    std::set<unsigned long> shown;
+    for (const WindowEvent& event : desktop().windows.events(from)) {
+        if (event.kind == WindowEvent::mapped && match(event))
+            shown.insert(event.window);
+        else if (event.kind == WindowEvent::unmapped || event.kind == WindowEvent::destroyed)
+            shown.erase(event.window);
+    }
+    return !shown.empty();
+}
+
+bool CutFlow::completion_shown(std::size_t from) const
+{
+    return still_shown(from, [&](const WindowEvent& event) { return (event.pid == m_cut || event.pid == 0) && event.type == "COMBO"; });
+}
+
+bool CutFlow::type_into_chooser(std::size_t from, const std::string& focus_key, const std::string& text, const Area& chooser) const
+{
+    // Keys typed before the entry takes them go elsewhere: what the entry holds is read back
+    // (all of it selected, from the X selection), and the text typed again when it differs.
+    std::optional<std::string> held;
+    bool listed = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt == 0 && !focus_key.empty())
+            xdotool({"key", focus_key});
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "5", text});
+        xdotool({"key", "ctrl+a"});
+        const bool holds = eventually([&] { return (held = primary_selection()) == text; }, std::chrono::seconds(10));
+        // The completion list follows the keys and the selection on its own time, and may stay
+        // (all of the text selected, it lists the whole folder); a click on the chooser's title
+        // bar, outside the list, closes it.
+        listed = eventually([&] {
+            if (!completion_shown(from))
+                return true;
+            click_at(chooser.centre_x() - 100, chooser.y - 8);
+            return false;
+        });
+        if (holds && listed)
+            return true;
+    }
+    ADD_FAILURE() << "the chooser's entry holds \"" << held.value_or("(nothing)") << "\" rather than \"" << text << "\"; a completion list "
+                  << (completion_shown(from) ? "is shown" : "is not shown") << "; seen:" << seen(from);
+    return false;
 }
 
 void CutFlow::confirm(unsigned long chooser, std::size_t from)
@@ -305,9 +411,10 @@ void CutFlow::open_with_chooser(const fs::path& file)
     const Area area = window_area(chooser);
     const Area top{area.x, area.y, area.width, 60};
     const Picture before = Picture::screen(top);
+    rest_pointer();
     xdotool({"key", "ctrl+l"});
-    EXPECT_TRUE(eventually([&] { return Picture::screen(top).differing(before, 16) > 0; })) << "no location entry";
-    xdotool({"type", "--delay", "5", file.string()});
+    ASSERT_TRUE(eventually([&] { return Picture::screen(top).differing(before, 16) > 0; })) << "no location entry";
+    ASSERT_TRUE(type_into_chooser(from, "", file.string(), area));
     keep("open chooser", area);
     xdotool({"key", "Return"});
     confirm(chooser, from);
@@ -324,8 +431,9 @@ std::size_t CutFlow::export_with_chooser(int filter, const fs::path& typed)
     EXPECT_TRUE(wait_for_focus(chooser));
     const Area area = window_area(chooser);
     choose_filter(area, filter);
-    xdotool({"key", "alt+n", "ctrl+a"});
-    xdotool({"type", "--delay", "5", typed.string()});
+    rest_pointer();
+    if (!type_into_chooser(from, "alt+n", typed.string(), area))
+        return from;
     keep("save chooser", area);
     xdotool({"key", "Return"});
     confirm(chooser, from);
@@ -335,43 +443,24 @@ std::size_t CutFlow::export_with_chooser(int filter, const fs::path& typed)
 void CutFlow::choose_filter(const Area& chooser, int filter)
 {
     // The filter list sits at the chooser's bottom right and starts at the filter chosen last.
-    // Its menu comes up in a window of its own, the four filters in rows of equal height; a
-    // filter is clicked once the menu shows the pointer over it (the menu is in place and takes
-    // input), and taken once the list shows another filter than before.
+    // The mouse wheel over it steps through the four filters without a menu: up to the first,
+    // then down to the one wanted. It is taken once the list shows another filter than before.
+    if (m_filter == filter)
+        return;
     const int x = chooser.x + chooser.width - 83, y = chooser.y + chooser.height - 70;
     const Area list{x - 70, y - 12, 140, 24};
-    for (int attempt = 0; attempt < 3 && m_filter != filter; ++attempt) {
-        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-        const Picture before = settled(list);
-        const std::size_t from = desktop().windows.size();
-        xdotool({"click", "1"});
-        // On a busy machine the click may close a menu that came up late; it is clicked again.
-        const std::optional<WindowEvent> menu = desktop().windows.wait_for(from, [&](const WindowEvent& event) {
-            return event.kind == WindowEvent::mapped && event.pid == m_cut && event.type == "COMBO";
-        });
-        if (!menu)
-            continue;
-        Area items;
-        eventually([&] {
-            const Area now = window_area(menu->window);
-            const bool still = now == items && now.height > 4;
-            items = now;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            return still;
-        });
-        const int row = items.height / 4;
-        const Area item{items.x, items.y + row * (filter - 1), items.width, row};
-        const Picture unlit = Picture::screen(item);
-        if (move_until(item.centre_x(), item.centre_y(), [&] { return Picture::screen(item).differing(unlit, 16) > 0; }))
-            xdotool({"click", "1"});
-        else
-            xdotool({"key", "Escape"});
-        EXPECT_TRUE(wait_until_gone(menu->window, from));
-        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-        if (eventually([&] { return Picture::screen(list).differing(before, 16) > 0; }, std::chrono::seconds(10)))
-            m_filter = filter;
-    }
-    EXPECT_EQ(m_filter, filter) << "the filter list does not show the filter";
+    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    const Picture before = settled(list);
+    std::vector<std::string> wheel;
+    for (int step = 1; step < 4; ++step)
+        wheel.insert(wheel.end(), {"click", "4"});
+    for (int step = 1; step < filter; ++step)
+        wheel.insert(wheel.end(), {"click", "5"});
+    xdotool(wheel);
+    if (eventually([&] { return Picture::screen(list).differing(before, 16) > 0; }))
+        m_filter = filter;
+    EXPECT_EQ(m_filter, filter) << "the filter list does not show another filter";
+    settled(list);
 }
 
 void CutFlow::drop(const fs::path& item)
@@ -429,9 +518,8 @@ void CutFlow::keep(const std::string& step, const std::optional<Area>& area)
 {
     const fs::path folder = ARTEFACTS_FOLDER;
     fs::create_directories(folder);
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", ++m_screenshots);
-    std::string name = test_name() + "-" + number + "-" + step;
+    const std::string number = std::to_string(++m_screenshots);
+    std::string name = test_name() + "-" + std::string(number.size() < 2 ? 1 : 0, '0') + number + "-" + step;
     for (char& c : name)
         if (c == ' ')
             c = '_';

@@ -96,10 +96,12 @@ protected:
                                 std::chrono::milliseconds bound = std::chrono::minutes(1));
     // Waits until the window has the keyboard focus; false when it does not get it.
     static bool wait_for_focus(unsigned long window);
-    // Waits for a progress box of cut (load or export box, titled with its percentage) that
-    // was shown from the window log's position on, and then for it to go; false when none came
-    // or it stayed.
-    bool task_box_came_and_went(std::size_t from) const;
+    // Waits until the main window shows a loaded file as the user is owed it: the waveform
+    // drawn in the slider (the look, drawn by page_shot without a waveform, differs there), no
+    // progress box of cut on the screen and the main window focused again. A load box that came
+    // and went before the window manager mapped it is not asked for. Fails the test, telling
+    // what was missing, when that did not come within a minute.
+    bool loaded(const PageShot& look) const;
 
     // Waits until the file manager was asked to show the file; false when it was not.
     static bool file_manager_shows(const fs::path& file);
@@ -123,6 +125,17 @@ protected:
     void keep(const std::string& step, const std::optional<Area>& area = std::nullopt);
 
 private:
+    // Types the text into the chooser's entry (focused first by the key, if any) until the
+    // entry holds exactly the text (all of it selected and read back from the X selection) and
+    // cut shows no completion list below it. False, with the test failed, when that did not come.
+    bool type_into_chooser(std::size_t from, const std::string& focus_key, const std::string& text, const Area& chooser) const;
+    // The window log from the position on, for messages.
+    static std::string seen(std::size_t from);
+    // Whether a window that matched when it was mapped (from the window log's position on) is
+    // on the screen still.
+    static bool still_shown(std::size_t from, const std::function<bool(const WindowEvent&)>& match);
+    // Whether a completion list of cut (a combo window mapped from the position on) is shown.
+    bool completion_shown(std::size_t from) const;
     // Presses Return until the chooser has taken what was typed and closed.
     static void confirm(unsigned long chooser, std::size_t from);
     // Chooses the filter (1 to 4) in the save chooser's filter list.

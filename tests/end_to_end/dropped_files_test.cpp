@@ -26,14 +26,13 @@ TEST_F(Dropping, ADroppedFileAndTheMediaFileInADroppedFolderAreLoaded)
     ASSERT_NO_FATAL_FAILURE(drop(file));
     EXPECT_TRUE(shows("#input_file", {loaded_look("dropped one.mp3", default_selection(file_seconds)), main_page()}));
     EXPECT_TRUE(shows("#full-time-label", {loaded_look("dropped one.mp3", default_selection(file_seconds)), main_page()}));
-    // The load box has gone.
-    EXPECT_TRUE(wait_for_focus(main_window_id()));
+    EXPECT_TRUE(loaded(loaded_look("dropped one.mp3", default_selection(file_seconds))));
     keep("file dropped");
 
     ASSERT_NO_FATAL_FAILURE(drop(dropped_folder));
     EXPECT_TRUE(shows("#input_file", {loaded_look("from the folder.mp3", default_selection(inside_seconds)), loaded_look("dropped one.mp3", default_selection(file_seconds))}));
     EXPECT_TRUE(shows("#full-time-label", {loaded_look("from the folder.mp3", default_selection(inside_seconds)), loaded_look("dropped one.mp3", default_selection(file_seconds))}));
-    EXPECT_TRUE(wait_for_focus(main_window_id()));
+    EXPECT_TRUE(loaded(loaded_look("from the folder.mp3", default_selection(inside_seconds))));
     keep("folder dropped");
     EXPECT_EQ(close_cut(), 0);
 }
@@ -51,7 +50,7 @@ TEST_F(Dropping, AFileNamedWithQuotesBlanksAndBytesOutsideUtf8OpensPlaysAndExpor
 
     ASSERT_NO_FATAL_FAILURE(drop(odd));
     EXPECT_TRUE(shows("#full-time-label", {loaded_look("", default_selection(seconds)), main_page()}));
-    EXPECT_TRUE(wait_for_focus(main_window_id()));
+    EXPECT_TRUE(loaded(loaded_look("", default_selection(seconds))));
     keep("opened");
 
     std::size_t mark = sink.size();

@@ -30,8 +30,9 @@ TEST_F(Exporting, EachFormatGetsTheSelectionInTheSettingsQualityAndTheFileManage
     const Selection selection = default_selection(duration);
     const double length = (selection.end - selection.start) / 1000.0;
     fs::create_directories(folder() / "out");
-    // Typed without an extension: the chosen filter's is appended.
-    const fs::path typed = folder() / "out" / "the selection";
+    // Typed without an extension: the chosen filter's is appended. Each name begins no name
+    // written before.
+    const auto typed = [&](int filter) { return folder() / "out" / ("the selection " + std::to_string(filter)); };
 
     struct Case {
         int filter;
@@ -43,8 +44,8 @@ TEST_F(Exporting, EachFormatGetsTheSelectionInTheSettingsQualityAndTheFileManage
     for (const Case& c : {Case{1, ".m4r", "mov,mp4,m4a,3gp,3g2,mj2", "aac", 1024}, Case{2, ".mp3", "mp3", "mp3", 1152},
                           Case{3, ".ogg", "ogg", "vorbis", 2048}, Case{4, ".wav", "wav", "pcm_s16le", 1}}) {
         SCOPED_TRACE(c.extension);
-        const fs::path written = typed.string() + c.extension;
-        export_with_chooser(c.filter, typed);
+        const fs::path written = typed(c.filter).string() + c.extension;
+        export_with_chooser(c.filter, typed(c.filter));
         EXPECT_TRUE(exported(written)) << "not shown in the file manager";
         ASSERT_TRUE(fs::exists(written));
         const Probe probed = probe(written);
@@ -58,10 +59,10 @@ TEST_F(Exporting, EachFormatGetsTheSelectionInTheSettingsQualityAndTheFileManage
     keep("exported");
 
     // Once more to the ringtone, and the question whether to replace it answered with Cancel.
-    const fs::path existing = typed.string() + ".m4r";
+    const fs::path existing = typed(1).string() + ".m4r";
     const std::string bytes = read_file(existing);
     const std::size_t shown_before = desktop().bus.shown_items().size();
-    const std::size_t from = export_with_chooser(1, typed);
+    const std::size_t from = export_with_chooser(1, typed(1));
     const std::optional<WindowEvent> question = wait_for_window("Veltrano Rud", from);
     ASSERT_TRUE(question);
     const Area box = window_area(question->window);

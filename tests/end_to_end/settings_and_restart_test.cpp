@@ -97,8 +97,9 @@ TEST_F(Restarting, TheOggQualityAndTheWindowPlaceAreKeptAndTheNextExportUsesTheQ
     const fs::path tone = folder() / "tone.mp3";
     make_rising_tone(tone, 5);
     ASSERT_NO_FATAL_FAILURE(open_with_chooser(tone));
-    EXPECT_TRUE(shows("#full-time-label", {loaded_look("tone.mp3", default_selection(analysed_duration(tone))), main_page()}));
-    EXPECT_TRUE(wait_for_focus(main_window_id()));
+    const PageShot tone_loaded = loaded_look("tone.mp3", default_selection(analysed_duration(tone)));
+    EXPECT_TRUE(shows("#full-time-label", {tone_loaded, main_page()}));
+    EXPECT_TRUE(loaded(tone_loaded));
     const fs::path typed = folder() / "at quality 8";
     export_with_chooser(3, typed);
     EXPECT_TRUE(exported(typed.string() + ".ogg"));

@@ -11,8 +11,6 @@ void ToneFlow::SetUp()
 
 void ToneFlow::open_tone()
 {
-    const std::size_t from = desktop().windows.size();
     ASSERT_NO_FATAL_FAILURE(open_with_chooser(tone));
-    ASSERT_TRUE(task_box_came_and_went(from)) << "no load box";
-    ASSERT_TRUE(wait_for_focus(main_window_id()));
+    ASSERT_TRUE(loaded(loaded_look("rising tone.mp3", default_selection(duration))));
 }

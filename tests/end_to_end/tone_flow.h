@@ -7,7 +7,7 @@
 class ToneFlow : public CutFlow {
 protected:
     void SetUp() override;
-    // Opens the tone through the open chooser and waits until its load box has come and gone.
+    // Opens the tone through the open chooser and waits until it is loaded.
     void open_tone();
 
     const fs::path tone = folder() / "rising tone.mp3";

@@ -2,6 +2,7 @@
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
 #include "support/child_process.h"
+#include "support/eventually.h"
 #include "support/id3_tag.h"
 #include "support/log_entries.h"
 #include "support/process.h"
@@ -45,9 +46,7 @@ protected:
     {
         std::vector<std::string> argv{engine_cli()};
         argv.insert(argv.end(), commands.begin(), commands.end());
-        const ProcessResult result = run_process(argv, {.file_size = file_size, .seconds = run_bound_seconds});
-        EXPECT_FALSE(result.timed_out) << commands.front();
-        return last_block(result.output);
+        return last_block(run_process(argv, {.file_size = file_size, .seconds = run_bound_seconds}).output);
     }
 
     std::set<std::string> names() const
@@ -134,12 +133,25 @@ TEST_F(EngineCliFaultsTest, RatesAndEffectsThatWouldNeverEndAreRefused)
 TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingsThatAreAccepted)
 {
     // 3 kHz to 768 kHz and back: the largest changes of rate a task takes; each step of their
-    // flow stays short.
+    // flow stays short, so that a stop (the reset that a stop signal sends) in the middle ends it.
     for (const auto& [from, to] : {std::pair{"3000", "768000"}, std::pair{"768000", "3000"}}) {
         const auto input = m_folder / "in.wav";
-        run_checked({"sox", "-D", "-n", "-r", from, "-c", "1", input.string(), "synth", "20", "whitenoise"});
-        auto fields = run({"&edit " + quoted(input) + " -r " + to + " " + quoted(m_folder / "out.wav"), "wait:1000", "reset"});
-        EXPECT_EQ(fields["state"], "0") << from << " to " << to;
+        run_checked({"sox", "-D", "-n", "-r", from, "-c", "1", "-b", "16", input.string(), "synth", "60", "whitenoise"});
+        const pid_t pid = start_process({engine_cli(), "edit " + quoted(input) + " -r " + to + " " + quoted(m_folder / "out.wav")});
+        ASSERT_GT(pid, 0);
+        // In the middle: resampled samples have reached the temporary output.
+        const bool running = eventually(
+            [&] {
+                std::error_code error;
+                for (const auto& entry : std::filesystem::directory_iterator(m_folder.path(), error))
+                    if (entry.path().filename() != "in.wav" && entry.file_size(error) > 4096 && !error)
+                        return true;
+                return false;
+            },
+            std::chrono::seconds(static_cast<int>(run_bound_seconds)));
+        kill(pid, SIGTERM);
+        EXPECT_TRUE(running) << "no resampled samples reached the temporary output, " << from << " to " << to;
+        EXPECT_EQ(wait_for_process(pid), 128 + SIGTERM) << "the stop did not end the task, " << from << " to " << to;
         expect_only({"in.wav"});
     }
 }
@@ -375,10 +387,10 @@ TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const pid_t pid = start_process({engine_cli(), "edit " + quoted(fifo) + " " + quoted(output)});
         ASSERT_GT(pid, 0);
-        const auto bound = std::chrono::steady_clock::now() + std::chrono::duration<double>(run_bound_seconds);
-        while (names().size() < 3 && std::chrono::steady_clock::now() < bound)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(names().size(), 3u) << "no temporary file";
+        const bool waiting = eventually([&] { return names().size() == 3; }, std::chrono::seconds(static_cast<int>(run_bound_seconds)));
+        if (!waiting)
+            kill(pid, SIGKILL);
+        ASSERT_TRUE(waiting) << "no temporary file";
         kill(pid, signal);
         EXPECT_EQ(wait_for_process(pid), 128 + signal);
         EXPECT_TRUE(read_file(output) == "precious") << signal;

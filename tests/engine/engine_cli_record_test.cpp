@@ -2,11 +2,14 @@
 // source is a 440 Hz sine, the default sink a null sink.
 
 #include "engine_cli_output.h"
+#include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/process.h"
 #include "support/pulse_daemon.h"
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -73,6 +76,18 @@ protected:
         return path;
     }
     std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+    // The size of the recording's WAV file, the output or its temporary file beside it.
+    std::uintmax_t recorded_bytes() const
+    {
+        std::uintmax_t largest = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
+            const std::uintmax_t size = entry.file_size(error);
+            if (entry.path().extension() == ".wav" && !error)
+                largest = std::max(largest, size);
+        }
+        return largest;
+    }
 
     PulseDaemon daemon;
     std::filesystem::path output = daemon.folder() / "out.wav";
@@ -120,18 +135,7 @@ TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
     // output (a kill while the source is still being made ends in another message).
     std::thread killer([&] {
         EXPECT_TRUE(daemon.wait_for_capture_streams(2));
-        // The recording's WAV file, the output or its temporary file beside it.
-        const auto recorded_bytes = [&] {
-            std::uintmax_t largest = 0;
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(output.parent_path(), error)) {
-                const std::uintmax_t size = entry.file_size(error);
-                if (entry.path().extension() == ".wav" && !error)
-                    largest = std::max(largest, size);
-            }
-            return largest;
-        };
-        eventually([&] { return recorded_bytes() >= 48000; });
+        EXPECT_TRUE(eventually([&] { return recorded_bytes() >= 48000; })) << "no recorded samples reached the file";
         daemon.kill();
     });
     const auto started = std::chrono::steady_clock::now();
@@ -149,13 +153,14 @@ TEST_F(RecordCommand, ServerDeathEndsTheRecordingWithAnError)
 
 TEST_F(RecordCommand, ResetEndsARunningRecording)
 {
-    const auto started = std::chrono::steady_clock::now();
-    const ProcessResult result =
-        run_process({engine_cli(), "--log", log.string(), "&record " + quoted(output), "wait:2000", "reset"});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto fields = last_block(result.output);
-    EXPECT_EQ(fields.at("command"), "reset");
-    EXPECT_EQ(fields.at("answer"), "0");
-    EXPECT_EQ(fields.at("state"), "0") << result.output;   // idle
-    std::printf("engine_cli with a reset after 2 s took %.3f s\n", seconds);
+    // The reset that a stop signal sends, once the recording runs: recorded samples reach its file.
+    const pid_t pid = start_process({engine_cli(), "--log", log.string(), "record " + quoted(output)}, daemon.folder() / "cli.txt");
+    ASSERT_GT(pid, 0);
+    const bool running = eventually([&] { return recorded_bytes() >= 48000; });
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    EXPECT_TRUE(running) << "no recorded samples reached the file";
+    EXPECT_EQ(wait_for_process(pid), 128 + SIGTERM) << "the reset did not end the recording";
+    std::printf("the recording ended %.3f s after the stop\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count());
 }

@@ -109,9 +109,13 @@ TEST_F(EngineCliTest, ReportsRefusalsAndTimeouts)
     EXPECT_EQ(last_block(result.output)["status"], "skip");
     EXPECT_EQ(result.exit_code, 0);
 
-    result = run_process({engine_cli(), "&analyze \"" + fifo.string() + "\" 0 0 10", "wait:100", "reset"});
-    EXPECT_EQ(last_block(result.output)["state"], "0");
-    EXPECT_EQ(last_block(result.output)["command"], "reset");
+    // "&" starts the task without waiting: it is running (analysing) when the reset comes.
+    result = run_process({engine_cli(), "&analyze \"" + fifo.string() + "\" 0 0 10", "reset"});
+    const auto steps = blocks(result.output);
+    ASSERT_EQ(steps.size(), 2u) << result.output;
+    EXPECT_EQ(steps[0].at("state"), "1") << "not analysing";
+    EXPECT_EQ(steps[1].at("command"), "reset");
+    EXPECT_EQ(steps[1].at("state"), "0");
 }
 
 }  // namespace

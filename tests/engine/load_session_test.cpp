@@ -1,5 +1,6 @@
 #include "engine/tasks/engine_status.h"
 #include "engine/tasks/load_session.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -187,8 +188,11 @@ TEST_F(LoadSessionTest, StopEndsAfterTheCurrentBlockWithSkip)
 
     std::latch done(1);
     LoadSession session([&] { done.count_down(); }, narrow_to_wide(fifo.string()), 0, 0, 60);
-    const int feed = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(feed, 0);
+    // Opened once the session has opened its end; writes then wait for the session to read.
+    int feed = -1;
+    ASSERT_TRUE(eventually([&] { return (feed = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+        << "the session never opened its input";
+    fcntl(feed, F_SETFL, 0);
     const std::size_t block = 44100 * 2 * 2;
     std::size_t offset = 0;
     // Once the session has closed its end, writes fail with EPIPE instead of a signal.
@@ -197,14 +201,20 @@ TEST_F(LoadSessionTest, StopEndsAfterTheCurrentBlockWithSkip)
         const std::size_t n = std::min(block, bytes.size() - offset);
         offset += write(feed, bytes.data() + offset, n) == static_cast<ssize_t>(n) ? n : bytes.size();
     };
-    while (session.progress() == 0.0)  // the second block is being reduced: one pair is in
+    // Fed until the second block is being reduced: one pair is in.
+    EXPECT_TRUE(eventually([&] {
+        if (session.progress() != 0.0)
+            return true;
         write_block();
+        return false;
+    })) << "no progress";
     auto stopped = std::async(std::launch::async, [&] { session.stop(); });
     while (stopped.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready && offset < bytes.size())
         write_block();
     close(feed);
+    EXPECT_EQ(stopped.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the stop did not return";
     stopped.get();
-    done.wait();
+    EXPECT_TRUE(eventually([&] { return done.try_wait(); })) << "the session did not finish";
     EXPECT_EQ(get_status_text(), L"skip");
     EXPECT_DOUBLE_EQ(session.progress(), 1.0);
     EXPECT_GE(session.peaks().size(), 1u);

@@ -4,12 +4,14 @@
 #include "base/vl_error.h"
 #include "engine/record/recorder_source.h"
 #include "platform/audio/fake_audio_backend.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 using namespace audio;
 using namespace std::chrono_literals;
@@ -153,12 +155,21 @@ TEST_F(RecorderTest, InterruptEndsAReadThatWaitsForSilentDevices)
     auto recorder = make_recorder();
     ASSERT_TRUE(recorder->start());
     std::vector<sox_sample_t> out(960);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(50ms);
-        recorder->interrupt();
+    std::atomic<bool> reading{false}, returned{false};
+    std::size_t got = 1;
+    std::thread reader([&] {
+        reading = true;
+        got = recorder->read(out.data(), out.size());
+        returned = true;
     });
-    EXPECT_EQ(recorder->read(out.data(), out.size()), 0u);
-    stopper.join();
+    // Once the read has begun, a short hold: it waits, as the devices give nothing.
+    EXPECT_TRUE(eventually([&] { return reading.load(); })) << "the read did not begin";
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned) << "the read did not wait";
+    recorder->interrupt();
+    EXPECT_TRUE(eventually([&] { return returned.load(); })) << "the interrupt did not end the read";
+    reader.join();
+    EXPECT_EQ(got, 0u);
     EXPECT_FALSE(recorder->read_failed());
     recorder->stop();
 }
@@ -196,8 +207,7 @@ TEST_F(RecorderTest, AutoSyncChecksThenGivesSilenceToTheSlowerDevice)
         // inserted by the read comes after it.
         auto read_once = [&] {
             scenario.queue_packet("spk", {100, 100, 100, 100});
-            for (int polls = 0; polls < 5000 && scenario.queued_samples("spk") != 0; ++polls)
-                std::this_thread::sleep_for(1ms);
+            EXPECT_TRUE(eventually([&] { return scenario.queued_samples("spk") == 0; })) << "the capture did not take the packet";
             return recorder->read(out.data(), out.size());
         };
         for (int check = 1; check <= 20; ++check) {

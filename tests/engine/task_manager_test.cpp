@@ -3,6 +3,7 @@
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 #include "platform/audio/fake_audio_backend.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -15,16 +16,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace {
 
-void wait_idle(TaskManager& engine)
+// Waits until the engine is idle again; false, with the test failed, when it was not within a
+// minute.
+bool wait_idle(TaskManager& engine)
 {
-    while (engine.state() != TaskManager::idle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool idle = eventually([&] { return engine.state() == TaskManager::idle; });
+    EXPECT_TRUE(idle) << "the engine is still busy (state " << engine.state() << ")";
+    return idle;
 }
 
 std::wstring quoted(const std::filesystem::path& path)
@@ -75,8 +82,10 @@ TEST_F(TaskManagerTest, ResetEndsATaskBlockedOnItsInputAndTheEngineIsBusyMeanwhi
     const auto output = m_folder / "out.wav";
     write_file(output, "precious");
     ASSERT_EQ(m_engine.execute(L"edit " + quoted(fifo) + L" " + quoted(output)), 0);
-    const int writer = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
+    // Opened for writing once the task has opened it for reading.
+    int writer = -1;
+    ASSERT_TRUE(eventually([&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
+        << "the task never opened its input";
     EXPECT_EQ(m_engine.state(), TaskManager::editing);
     for (const wchar_t* line : {L"analyze \"x\" 0 0 10", L"play \"x\"", L"seek 1", L"bogus"})
         EXPECT_EQ(m_engine.execute(line), 1) << wide_to_narrow(line);
@@ -197,21 +206,46 @@ protected:
         ASSERT_EQ(mkfifo(m_device.c_str(), 0600), 0);
     }
 
-    // Reads everything played, as 16-bit stereo frames.
+    // Reads everything played, as 16-bit stereo frames; m_opened tells once the task has
+    // opened the device.
     std::future<std::string> start_listening()
     {
-        return std::async(std::launch::async, [this] { return read_file(m_device); });
+        m_opened = false;
+        return std::async(std::launch::async, [this] {
+            std::ifstream device(m_device, std::ios::binary);
+            m_opened = true;
+            std::ostringstream bytes;
+            bytes << device.rdbuf();
+            return bytes.str();
+        });
+    }
+
+    // Waits until the task has opened the device; false, with the test failed, when it did not.
+    bool device_opened()
+    {
+        const bool opened = eventually([&] { return m_opened.load(); });
+        EXPECT_TRUE(opened) << "the task never opened the device";
+        return opened;
     }
 
     // What was played once the task has ended. A task that never opened the device leaves the
-    // listener waiting for a writer: it is let go, and the test fails on the status text.
+    // listener waiting for a writer: it is let go, and the test fails on the status text. A task
+    // that does not end is reset.
     std::string played_after_the_end(std::future<std::string>& listener)
     {
-        wait_idle(m_engine);
+        if (!wait_idle(m_engine))
+            m_engine.execute(L"reset");
         EXPECT_EQ(TaskManager::status_text(), L"success");
+        return read_played(listener);
+    }
+
+    // What the listener read once the device was closed.
+    std::string read_played(std::future<std::string>& listener)
+    {
         const int writer = open(m_device.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)
             close(writer);
+        EXPECT_EQ(listener.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the device was never closed";
         return listener.get();
     }
 
@@ -226,6 +260,7 @@ protected:
     std::filesystem::path m_device = m_folder / "device.raw";
     ScopedEnv m_driver{"AUDIODRIVER", "raw"};
     ScopedEnv m_device_env{"AUDIODEV", m_device.string()};
+    std::atomic<bool> m_opened{false};
 };
 
 TEST_F(PlaybackControlTest, SleepHoldsTheFlowAdjustMovesTheInputWakeupGoesOn)
@@ -234,8 +269,8 @@ TEST_F(PlaybackControlTest, SleepHoldsTheFlowAdjustMovesTheInputWakeupGoesOn)
     EXPECT_EQ(m_engine.execute(L"sleep"), 0);
     EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
     std::future<std::string> played = start_listening();
-    while (m_engine.current_play_position() != 3.0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(eventually([&] { return m_engine.current_play_position() == 3.0; })) << "no seek to 3 s while asleep";
+    // A short hold: the position stays where the seek put it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_engine.current_play_position(), 3.0) << "asleep after the seek";
     EXPECT_EQ(m_engine.state(), TaskManager::playing);
@@ -270,12 +305,14 @@ TEST_F(PlaybackControlTest, ResetDuringSleepEndsAtOnceAndANegativeAdjustCancels)
     EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
     EXPECT_EQ(m_engine.execute(L"adjust -1"), 0);
     std::future<std::string> played = start_listening();
+    // Once the task runs (its device open), a short hold: it stays asleep, and does not seek.
+    device_opened();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_engine.current_play_position(), 0.0) << "asleep, and no seek";
     EXPECT_EQ(m_engine.execute(L"reset"), 0);
     EXPECT_EQ(m_engine.state(), TaskManager::idle);
     EXPECT_TRUE(m_engine.last_task_stopped());
-    EXPECT_EQ(played.get().size(), 0u);
+    EXPECT_EQ(read_played(played).size(), 0u);
 }
 
 }  // namespace

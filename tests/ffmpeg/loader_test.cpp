@@ -10,6 +10,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -58,13 +60,10 @@ void run_child(const std::string& test, const std::vector<std::string>& environm
     EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
 }
 
-#define SKIP_UNLESS_CHILD()                                                                                  \
-    if (!loader_child())                                                                                     \
-    GTEST_SKIP() << "runs in a child process of LibavLoaderTest"
-
-TEST(LibavLoaderChild, CountsHoldersAndUnloadsAtTheLast)
+// The runs below are tests only in a child process of LibavLoaderTest (registered there), so
+// that the suite's own list of tests, which ctest takes over, does not hold them.
+void counts_holders_and_unloads_at_the_last()
 {
-    SKIP_UNLESS_CHILD();
     EXPECT_EQ(loaded_libraries(), "");
     for (int round = 0; round < 2; ++round) {  // a load after the last release loads afresh
         LibavDLL::acquire();
@@ -95,21 +94,8 @@ void expect_refused(const std::string& log_line)
     }
 }
 
-TEST(LibavLoaderChild, LibraryLackingAnEntryPointIsNotUsed)
+void the_format_handler_loads_the_libraries_on_first_use_and_keeps_them()
 {
-    SKIP_UNLESS_CHILD();
-    expect_refused("Failed to load symbol \n");
-}
-
-TEST(LibavLoaderChild, LibraryOfAnotherVersionIsNotUsed)
-{
-    SKIP_UNLESS_CHILD();
-    expect_refused("FFmpeg library libavformat.so.59 has major version 58, expected 59.");
-}
-
-TEST(LibavLoaderChild, TheFormatHandlerLoadsTheLibrariesOnFirstUseAndKeepsThem)
-{
-    SKIP_UNLESS_CHILD();
     const TempFolder folder;
     const auto tone = folder.path() / "tone.m4a";
     make_tone(tone, {"-c:a", "aac"}, false);
@@ -119,6 +105,30 @@ TEST(LibavLoaderChild, TheFormatHandlerLoadsTheLibrariesOnFirstUseAndKeepsThem)
     EXPECT_TRUE(read_with_sox(tone).opened);
     EXPECT_EQ(loaded_libraries(), all_loaded);
 }
+
+class ChildRun : public testing::Test {
+public:
+    explicit ChildRun(std::function<void()> body) : m_body(std::move(body)) {}
+    void TestBody() override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+[[maybe_unused]] const bool child_runs_registered = [] {
+    const std::pair<const char*, std::function<void()>> runs[] = {
+        {"CountsHoldersAndUnloadsAtTheLast", counts_holders_and_unloads_at_the_last},
+        {"LibraryLackingAnEntryPointIsNotUsed", [] { expect_refused("Failed to load symbol \n"); }},
+        {"LibraryOfAnotherVersionIsNotUsed",
+         [] { expect_refused("FFmpeg library libavformat.so.59 has major version 58, expected 59."); }},
+        {"TheFormatHandlerLoadsTheLibrariesOnFirstUseAndKeepsThem", the_format_handler_loads_the_libraries_on_first_use_and_keeps_them},
+    };
+    if (loader_child())
+        for (const auto& [name, body] : runs)
+            testing::RegisterTest("LibavLoaderChild", name, nullptr, nullptr, __FILE__, __LINE__,
+                                  [body = body]() -> testing::Test* { return new ChildRun(body); });
+    return true;
+}();
 
 TEST(LibavLoaderTest, LoadsUnloadsAndRefusesIncompleteLibrariesInAChildProcess)
 {

@@ -2,6 +2,7 @@
 // frameless window, a click on a button and a typed number reach the page and their events
 // are printed, and closing the window ends the tool.
 
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -15,30 +16,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 namespace {
 
 std::string page_shot() { return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "page_shot").string(); }
-
-// Waits (a minute at most: a busy machine is slow) until the condition holds.
-bool wait_for(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 // The tool running beside the test with its standard output in a file; killed if the test
 // ends before it does.
@@ -133,13 +119,13 @@ TEST(PageShotWindow, ShowsThePageInARealWindowAndPrintsItsEventsUntilClosed)
                       (folder / "page.html").string()},
                      folder / "out.txt");
     std::optional<WindowPlace> window;
-    ASSERT_TRUE(wait_for([&] { return (window = find_window()).has_value(); })) << "no window";
+    ASSERT_TRUE(eventually([&] { return (window = find_window()).has_value(); })) << "no window";
     EXPECT_EQ(window->width, 400);
     EXPECT_EQ(window->height, 300);
     EXPECT_EQ(window->x, (1280 - 400) / 2) << "centred";
 
     const auto printed = [&](const std::string& line) {
-        return wait_for([&] { return read_file(folder / "out.txt").find(line + '\n') != std::string::npos; });
+        return eventually([&] { return read_file(folder / "out.txt").find(line + '\n') != std::string::npos; });
     };
     // Where the button and the input are, as the tool lays the page out without a window.
     std::istringstream rects(run_checked({page_shot(), "--width", "400", "--height", "300", "--resources",
@@ -165,7 +151,7 @@ TEST(PageShotWindow, ShowsThePageInARealWindowAndPrintsItsEventsUntilClosed)
 
     EXPECT_EQ(tool.exit_code(), std::nullopt) << "still showing the page";
     run_checked({"xdotool", "key", "alt+F4"});
-    ASSERT_TRUE(wait_for([&] { return tool.exit_code().has_value(); })) << "closing the window ends the tool";
+    ASSERT_TRUE(eventually([&] { return tool.exit_code().has_value(); })) << "closing the window ends the tool";
     EXPECT_EQ(tool.exit_code(), 0);
 }
 

@@ -118,7 +118,7 @@ TEST_F(MainViewCommandsTest, NoLoadBoxWaitsForAnAnalysisTheControllerRefused)
         core.loaded_file(false);
     });
     click("browse-button");
-    run_until([&] { return ticked; });
+    EXPECT_TRUE(run_until([&] { return ticked; })) << "the timer did not tick";
     EXPECT_EQ(core.lines, std::vector<std::wstring>{L"analyze \"" + input + L"\" 0 0 670"});
 }
 
@@ -255,7 +255,7 @@ TEST_F(MainViewCommandsTest, NoExportBoxWaitsForAnEditTheControllerRefused)
         core.converted_file(false);
     });
     click("go-button");
-    run_until([&] { return ticked; });
+    EXPECT_TRUE(run_until([&] { return ticked; })) << "the timer did not tick";
     ASSERT_EQ(core.lines.size(), 1u);
     EXPECT_EQ(core.lines[0].substr(0, 5), L"edit ");
 }

@@ -72,7 +72,7 @@ TEST(MainViewEngineTest, ADroppedFileIsDrawnAndAnExportWritesTheSelection)
 
     std::vector<std::wstring> dropped{wav.wstring()};
     view.SendMessage(ui::WM_DROPFILES, reinterpret_cast<ui::WPARAM>(&dropped));
-    run_until([&] { return by_id(L"input_file").attribute_or("file", L"") == wav.wstring(); }, 60);
+    EXPECT_TRUE(run_until([&] { return by_id(L"input_file").attribute_or("file", L"") == wav.wstring(); })) << "the file was not loaded";
     ASSERT_EQ(by_id(L"input_file").attribute_or("file", L""), wav.wstring());
     EXPECT_EQ(by_id(L"slider0").attribute_or("full_time", L""), L"10000");
     EXPECT_EQ(by_id(L"full-time-label").inner_text(), L"00:00:10.000");

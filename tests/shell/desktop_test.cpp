@@ -1,5 +1,6 @@
 #include "platform/shell/desktop.h"
 #include "platform/shell/launch.h"
+#include "support/main_loop.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -19,16 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs the main context until the condition holds; bounded, so that a broken test ends.
-template <class Condition>
-bool run_until(Condition done)
-{
-    const gint64 limit = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < limit)
-        g_main_context_iteration(nullptr, FALSE), g_usleep(1000);
-    return done();
-}
 
 // A program of the given name first on PATH that records its arguments, each ended by a NUL,
 // in "<name>.arguments" beside it.

@@ -2,13 +2,14 @@
 
 #include "support/eventually.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 extern char** environ;
 
@@ -32,13 +33,18 @@ pid_t start_process(const std::vector<std::string>& argv, const std::filesystem:
     return pid;
 }
 
-int wait_for_process(pid_t pid)
+int wait_for_process(pid_t pid, std::chrono::milliseconds bound)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
+    pid_t waited = 0;
+    if (!eventually([&] { return (waited = waitpid(pid, &status, WNOHANG)) != 0; }, bound)) {
+        ADD_FAILURE() << "process " << pid << " did not end within " << bound.count() << " ms; it is killed";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
     }
+    if (waited < 0)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -50,6 +56,6 @@ void stop_process(pid_t pid)
     int status = 0;
     if (!eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(20))) {
         kill(pid, SIGKILL);
-        wait_for_process(pid);
+        waitpid(pid, &status, 0);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,8 +13,9 @@
 // be started.
 pid_t start_process(const std::vector<std::string>& argv, const std::filesystem::path& output = {});
 
-// Waits for the process and returns its exit status, or 128 + the signal that ended it.
-int wait_for_process(pid_t pid);
+// Waits for the process and returns its exit status, or 128 + the signal that ended it. A
+// process that has not ended within the bound fails the test, is killed, and gives -1.
+int wait_for_process(pid_t pid, std::chrono::milliseconds bound = std::chrono::minutes(1));
 
 // Ends the process (SIGTERM; SIGKILL when it has not ended within 20 seconds) and waits for
 // it; nothing for -1.

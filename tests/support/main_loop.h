@@ -3,11 +3,20 @@
 
 #include <glib.h>
 
-// Runs the default main context until the condition holds, or at most the given seconds.
+#include <chrono>
+
+// Runs the default main context until the condition holds; false when it did not within the
+// bound (generous: a busy machine is slow). Never blocks in the loop, so that a condition made
+// true by another thread is seen too.
 template <class Condition>
-void run_until(Condition done, int limit_seconds = 10)
+bool run_until(Condition done, std::chrono::milliseconds bound = std::chrono::minutes(1))
 {
-    const gint64 limit = g_get_monotonic_time() + limit_seconds * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < limit)
-        g_main_context_iteration(nullptr, TRUE);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
+    }
+    return true;
 }

@@ -96,6 +96,12 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessLim
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (result.timed_out) {
+        std::string line;
+        for (const std::string& arg : argv)
+            line += arg.substr(0, 200) + ' ';
+        ADD_FAILURE() << "did not end within " << limits.seconds << " s and was killed: " << line;
+    }
     return result;
 }
 

@@ -15,7 +15,7 @@ struct ProcessResult {
 // Bounds for a run of a program that may misbehave.
 struct ProcessLimits {
     std::uint64_t file_size = 0;   // bytes a file may grow to (writes past it fail: SIGXFSZ is ignored); 0: any
-    double seconds = 0;            // run time after which the program is killed (SIGKILL); 0: any
+    double seconds = 240;          // run time after which the program is killed (SIGKILL) and the test fails; 0: any
     bool capture_errors = false;   // standard error goes into the output too
 };
 

@@ -1,5 +1,6 @@
 #include "support/pulse_daemon.h"
 
+#include "support/eventually.h"
 #include "support/process.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -51,13 +51,10 @@ PulseDaemon::PulseDaemon()
         return;
     }
     // The server is up once pactl reaches it; give up after a minute (a busy machine starts slowly).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!m_ready && std::chrono::steady_clock::now() < deadline) {
-        if (std::filesystem::exists(m_folder / "run" / "pulse" / "native"))
-            m_ready = run_process(bounded_pactl({"info"}, 5)).exit_code == 0;
-        if (!m_ready)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    m_ready = eventually([&] {
+        return std::filesystem::exists(m_folder / "run" / "pulse" / "native") &&
+               run_process(bounded_pactl({"info"}, 5)).exit_code == 0;
+    });
     EXPECT_TRUE(m_ready) << "pulseaudio did not start; see " << log;
 }
 
@@ -68,12 +65,8 @@ PulseDaemon::~PulseDaemon()
     // A server that does not end within five seconds of being asked is killed.
     ::kill(m_pid, SIGTERM);
     int status;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (waitpid(m_pid, &status, WNOHANG) != 0)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill();
+    if (!eventually([&] { return waitpid(m_pid, &status, WNOHANG) != 0; }, std::chrono::seconds(5)))
+        kill();
 }
 
 void PulseDaemon::kill()
@@ -92,19 +85,6 @@ std::string PulseDaemon::pactl(const std::vector<std::string>& arguments)
 }
 
 namespace {
-
-// Polls until the condition holds, for at most a minute.
-template <typename Condition>
-bool poll_for_a_minute(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
 
 // The lines of `pactl list short <what>`, split at tabs; empty when pactl fails.
 std::vector<std::vector<std::string>> short_list(const std::string& what)
@@ -129,12 +109,12 @@ std::vector<std::vector<std::string>> short_list(const std::string& what)
 
 bool PulseDaemon::wait_for_capture_streams(std::size_t count)
 {
-    return poll_for_a_minute([&] { return short_list("source-outputs").size() >= count; });
+    return eventually([&] { return short_list("source-outputs").size() >= count; });
 }
 
 bool PulseDaemon::wait_for_capture_from(const std::string& source)
 {
-    return poll_for_a_minute([&] {
+    return eventually([&] {
         std::string index;
         for (const auto& row : short_list("sources"))
             if (row[1] == source)

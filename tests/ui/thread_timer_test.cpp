@@ -17,7 +17,7 @@ TEST(ThreadTimerTest, FiresWithItsNonZeroIdUntilKilledFromItsOwnCallback)
             ui::KillTimer(timer);
     });
     EXPECT_NE(id, 0u);
-    run_until([&] { return ticks == 3; });
+    EXPECT_TRUE(run_until([&] { return ticks == 3; })) << "the timer did not fire three times";
     EXPECT_EQ(seen, id);
     g_usleep(20000);
     while (g_main_context_iteration(nullptr, FALSE)) {

@@ -1,5 +1,6 @@
 #include "wreckling/report_mail.h"
 
+#include "support/main_loop.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -46,8 +47,7 @@ protected:
             message = std::move(shown);
             finished = true;
         });
-        while (!finished)
-            g_main_context_iteration(nullptr, TRUE);
+        EXPECT_TRUE(run_until([&] { return finished; })) << "the mail was not sent";
         return message;
     }
 

@@ -5,6 +5,7 @@
 #include "support/process.h"
 #include "support/x_desktop.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <mutex>
@@ -35,6 +36,44 @@ Area window_area(unsigned long window)
     Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return {x, y, attributes.width, attributes.height};
+}
+
+std::optional<std::string> primary_selection()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    const Window asker = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "CUT_TEST_SELECTION", False);
+    XConvertSelection(display, XA_PRIMARY, utf8, property, asker, CurrentTime);
+    XFlush(display);
+    std::optional<std::string> text;
+    bool answered = false;
+    eventually(
+        [&] {
+            XEvent event;
+            while (!answered && XCheckTypedWindowEvent(display, asker, SelectionNotify, &event)) {
+                answered = true;
+                if (event.xselection.property == None)
+                    continue;
+                Atom type = None;
+                int format = 0;
+                unsigned long count = 0, left = 0;
+                unsigned char* data = nullptr;
+                if (XGetWindowProperty(display, asker, property, 0, 1 << 16, True, AnyPropertyType, &type, &format, &count,
+                                       &left, &data) == Success &&
+                    data && format == 8)
+                    text.emplace(reinterpret_cast<const char*>(data), count);
+                if (data)
+                    XFree(data);
+            }
+            return answered;
+        },
+        std::chrono::seconds(10));
+    XDestroyWindow(display, asker);
+    XCloseDisplay(display);
+    return text;
 }
 
 bool move_until(int x, int y, const std::function<bool()>& done)

@@ -9,11 +9,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The window's area on the screen, without the window manager's frame; empty when it is gone.
 Area window_area(unsigned long window);
+
+// The text of the X server's primary selection (what was selected last, in any program), as
+// UTF-8; none when nobody holds it or its holder did not answer within ten seconds.
+std::optional<std::string> primary_selection();
 
 // Moves the pointer to the point and by a pixel back and forth there until it is done; false
 // when it was not within a minute.

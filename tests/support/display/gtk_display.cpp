@@ -1,5 +1,7 @@
 #include "support/display/gtk_display.h"
 
+#include "support/main_loop.h"
+
 #include "support/virtual_display.h"
 
 #include "platform/ui/backend.h"
@@ -38,14 +40,7 @@ bool add_display_environment()
 
 bool pump_until(const std::function<bool()>& condition)
 {
-    const gint64 limit = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-    while (!condition()) {
-        if (g_get_monotonic_time() > limit)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(2000);
-    }
-    return true;
+    return run_until(condition);
 }
 
 void pump_for(int milliseconds)
