@@ -301,8 +301,9 @@ void app_controller::on_edit_timer()
                 progress_signal(engine.progress());
                 converted_file_signal(true);
             } else {
-                tell_user_signal(status.c_str(), false);
+                // The export box goes before the message about the failure shows.
                 converted_file_signal(false);
+                tell_user_signal(status.c_str(), false);
             }
             return;
         }

@@ -28,14 +28,17 @@ ui::Rect initial_frame_rect(const frame_metrics& metrics, int winx, int winy, ui
 {
     const int width = metrics.min_width + 2 * metrics.delta;
     const int height = metrics.min_height;
-    ui::Point at;
-    if (screen_extent.x == 0 || screen_extent.y == 0)
-        at = {0, 0};
-    else if (winx == never_placed && winy == never_placed)
-        at = {(screen_extent.x - width) / 2, (screen_extent.y - height) / 2};
-    else
-        at = {stored_or_zero(winx, width, screen_extent.x), stored_or_zero(winy, height, screen_extent.y)};
+    const ui::Point at = frame_position({width, height}, winx, winy, screen_extent);
     return {at.x, at.y, at.x + width, at.y + height};
+}
+
+ui::Point frame_position(ui::Point size, int winx, int winy, ui::Point screen_extent)
+{
+    if (screen_extent.x == 0 || screen_extent.y == 0)
+        return {0, 0};
+    if (winx == never_placed && winy == never_placed)
+        return {(screen_extent.x - size.x) / 2, (screen_extent.y - size.y) / 2};
+    return {stored_or_zero(winx, size.x, screen_extent.x), stored_or_zero(winy, size.y, screen_extent.y)};
 }
 
 ui::LRESULT frame_hit_test(const frame_metrics& metrics, ui::Point point, ui::Point window_size)

@@ -28,6 +28,9 @@ inline constexpr int never_placed = -99;
 // above 0 and the far edge short of the extent, else 0 for that coordinate), centred when
 // neither was ever stored, at (0, 0) when there is no extent.
 ui::Rect initial_frame_rect(const frame_metrics& metrics, int winx, int winy, ui::Point screen_extent);
+// The same rules for a window of any size: where it opens, or where it goes when the screen
+// changes under it.
+ui::Point frame_position(ui::Point size, int winx, int winy, ui::Point screen_extent);
 
 // What a point in window coordinates lies on: sizing borders of delta pixels on all four sides
 // with corners, the caption strip in the rest of the top caption-height pixels, else HTCLIENT.

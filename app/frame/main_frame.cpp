@@ -59,6 +59,9 @@ ui::LRESULT CMainFrame::WindowProc(unsigned message, ui::WPARAM wparam, ui::LPAR
         if (m_metrics.delta >= 0)
             frame_min_max(m_metrics, WorkArea(), *reinterpret_cast<ui::MINMAXINFO*>(lparam));
         return 0;
+    case ui::WM_DISPLAYCHANGE:
+        OnDisplayChange(ui::PointFromParam(lparam));
+        return 0;
     case ui::WM_NCHITTEST: {
         const ui::Rect client = GetClientRect();
         return frame_hit_test(m_metrics, ScreenToClient(ui::PointFromParam(lparam)), {client.width(), client.height()});
@@ -103,4 +106,18 @@ void CMainFrame::OnSize()
     // Setting the same shape again would make the window manager redraw the window for nothing.
     if (!GetWindowRgn() || !(*GetWindowRgn() == shape))
         SetWindowRgn(shape);
+}
+
+void CMainFrame::OnDisplayChange(ui::Point screen_extent)
+{
+    // The screen changed under the window (a smaller screen, a monitor gone): the rules the
+    // window opened by place it again, at its present place and size. The window manager
+    // places a maximised window itself.
+    if (m_metrics.delta < 0 || IsZoomed() || IsIconic())
+        return;
+    const ui::Rect window = GetWindowRect();
+    const ui::Point size{window.width(), window.height()};
+    const ui::Point at = frame_position(size, window.left, window.top, screen_extent);
+    if (at.x != window.left || at.y != window.top)
+        SetWindowPos({at.x, at.y, at.x + size.x, at.y + size.y});
 }

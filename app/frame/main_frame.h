@@ -4,7 +4,8 @@
 // an ordinary window's: the caption strip moves it, its outer pixels size it (in height only,
 // as the page's metrics fix the width), its corners are round and a maximised window fills the
 // work area's height at the frame's width. It owns the controller and the main view and binds
-// the one to the other; it opens where it was closed the last time. UI thread only.
+// the one to the other; it opens where it was closed the last time, and when the screen
+// changes under it, it goes where it would open on the new screen. UI thread only.
 
 #include "app/controller/task_manager_port.h"
 #include "app/frame/frame_geometry.h"
@@ -39,6 +40,7 @@ private:
     int OnCreate();
     void OnDestroy();
     void OnSize();
+    void OnDisplayChange(ui::Point screen_extent);
 
     task_manager_port m_engine;
     std::unique_ptr<app_core> m_controller;

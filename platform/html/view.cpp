@@ -178,6 +178,17 @@ element view::element_at(int x, int y) {
     return hit ? element(hit) : root();
 }
 
+std::optional<view::tooltip> view::tooltip_at(int x, int y) {
+    for (element el = element_at(x, y); el; el = el.parent()) {
+        std::optional<std::wstring> title = el.attribute("title");
+        if (!title) continue;
+        const std::optional<rect> area = el.location(box::border, relative_to::view);
+        if (title->empty() || !area) return std::nullopt;
+        return tooltip{std::move(*title), *area};
+    }
+    return std::nullopt;
+}
+
 void view::attach_behaviors(const element& subtree) {
     walk_elements(subtree, [&](const element& el) {
         auto* tag = as_page_element(el.node());

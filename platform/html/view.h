@@ -70,6 +70,14 @@ public:
 
     // The deepest element under the view point, popups first; empty when none.
     element element_at(int x, int y);
+    // The tooltip of the view point: the `title` of the element there, or of its nearest
+    // ancestor that has one, with that element's border box (view coordinates). Nothing when
+    // no element has one or the nearest title is empty.
+    struct tooltip {
+        std::wstring text;
+        rect area;
+    };
+    std::optional<tooltip> tooltip_at(int x, int y);
 
     // Input. Answers whether a handler took the event. A leave takes the hover away from
     // every element; a double click reaches the handlers as a press and then as itself.

@@ -146,6 +146,15 @@ std::optional<LRESULT> PageWindow::PageProc(unsigned message, WPARAM wparam, LPA
     }
 }
 
+std::optional<ui::ToolTip> PageWindow::ToolTipAt(ui::Point client)
+{
+    const std::optional<html::view::tooltip> tip = m_page.tooltip_at(client.x, client.y);
+    if (!tip)
+        return std::nullopt;
+    const html::rect& area = tip->area;
+    return ui::ToolTip{tip->text, {area.left, area.top, area.right(), area.bottom()}};
+}
+
 bool PageWindow::Mouse(html::mouse_event type, LPARAM point, unsigned buttons, int wheel)
 {
     const ui::Point at = ui::PointFromParam(point);

@@ -5,7 +5,7 @@
 // focus input, applies the cursor the page asks for, repaints when the page asks for it and
 // runs the page's posted events from the main loop. While the page shows a popup it asks for
 // Escape (WM_GETDLGCODE), so in a dialog Escape closes the popup before it cancels the
-// dialog. UI thread only.
+// dialog. Elements' `title` texts show as tooltips. UI thread only.
 
 #include "platform/html/view.h"
 #include "platform/ui/window.h"
@@ -19,6 +19,9 @@ public:
     PageWindow();
 
     html::view& page() { return m_page; }
+
+    // The page's `title` under the point (see html::view::tooltip_at).
+    std::optional<ui::ToolTip> ToolTipAt(ui::Point client) override;
 
 protected:
     // Hands the message to the page first. The answer when the page took the message;

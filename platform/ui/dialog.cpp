@@ -29,10 +29,12 @@ std::vector<WindowRef>& running_dialogs()
     return running;
 }
 
+// An ended dialog is hidden at once, although its loop may still be unwinding: it owns no
+// further dialog.
 Window* innermost_running_dialog()
 {
     for (auto it = running_dialogs().rbegin(); it != running_dialogs().rend(); ++it) {
-        if (Window* dialog = it->get())
+        if (Window* dialog = it->get(); dialog && dialog->IsWindowVisible())
             return dialog;
     }
     return nullptr;
@@ -79,7 +81,8 @@ int Dialog::DoModal()
         if (MinTrackSize() == MaxTrackSize())
             offer_only_move_and_close(widget);
     }
-    ShowWindow(SW_SHOW);
+    if (!m_ended)
+        ShowWindow(SW_SHOW);
     // The view gets the keys, so Enter and Space act on what has the focus in it.
     if (!children().empty())
         children().front()->SetFocus();
@@ -104,12 +107,16 @@ void Dialog::EndDialog(int result)
 {
     m_result = result;
     m_ended = true;
+    // Gone from the screen now: what its ender shows next (a message about why) must not
+    // appear with the ended dialog still up, while the loop unwinds after the handler.
+    ShowWindow(SW_HIDE);
     if (m_loop)
         g_main_loop_quit(m_loop);
 }
 
 void Dialog::WindowGone()
 {
+    TopLevel::WindowGone();
     // A dialog destroyed inside its loop ends it with the result it has.
     if (m_loop) {
         m_ended = true;

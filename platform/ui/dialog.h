@@ -22,8 +22,9 @@ public:
 
     // IDOK, IDCANCEL or the result given to EndDialog; -1 when the window could not be created.
     virtual int DoModal();
-    // Ends the modal loop with the result. Callable at any time: from a handler, a timer
-    // callback, during creation or before DoModal (which then returns at once).
+    // Ends the modal loop with the result and hides the dialog at once. Callable at any time:
+    // from a handler, a timer callback, during creation or before DoModal (which then returns
+    // at once).
     void EndDialog(int result);
 
 protected:

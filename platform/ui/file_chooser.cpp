@@ -12,6 +12,18 @@
 namespace ui {
 namespace {
 
+// GTK's chooser gives the keyboard focus to a widget that it is about to show before that
+// widget is realized (the location entry that Ctrl+L or typing brings up); keys that come
+// meanwhile would reach the unrealized entry ("gtk_widget_event: assertion
+// 'WIDGET_REALIZED_FOR_EVENT (widget, event)' failed") and be lost. The focused widget is
+// realized as it gets the focus, so those keys are typed into it.
+void realize_focused(GtkWindow* window, GtkWidget* focus, gpointer)
+{
+    if (focus && gtk_widget_get_visible(focus) && !gtk_widget_get_realized(focus) &&
+        gtk_widget_get_realized(GTK_WIDGET(window)))
+        gtk_widget_realize(focus);
+}
+
 class GtkChooser : public FileChooser {
 public:
     std::optional<ChosenFile> Choose(const FileChooserRequest& request) override
@@ -25,6 +37,7 @@ public:
         GtkWidget* dialog = gtk_file_chooser_dialog_new(request.save ? "Save" : "Open", parent, action, "_Cancel",
                                                         GTK_RESPONSE_CANCEL, request.save ? "_Save" : "_Open",
                                                         GTK_RESPONSE_ACCEPT, nullptr);
+        g_signal_connect_after(dialog, "set-focus", G_CALLBACK(realize_focused), nullptr);
         ::GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
         gtk_file_chooser_set_local_only(chooser, TRUE);

@@ -135,6 +135,22 @@ void on_size_allocate(GtkWidget*, GdkRectangle* allocation, Window* window)
     });
 }
 
+gboolean on_query_tooltip(GtkWidget*, gint x, gint y, gboolean keyboard_mode, GtkTooltip* tooltip, Window* window)
+{
+    bool shown = false;
+    if (!keyboard_mode)
+        guarded(L"ui::Window::tooltip", [&] {
+            const std::optional<ToolTip> tip = window->ToolTipAt({x, y});
+            if (!tip || tip->text.empty())
+                return;
+            gtk_tooltip_set_text(tooltip, wide_to_narrow(tip->text).c_str());
+            const GdkRectangle area{tip->area.left, tip->area.top, tip->area.width(), tip->area.height()};
+            gtk_tooltip_set_tip_area(tooltip, &area);
+            shown = true;
+        });
+    return shown;
+}
+
 void on_drop(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time, Window* window)
 {
     bool delivered = false;
@@ -166,6 +182,8 @@ void ConnectWindowEvents(Window& window, GtkWidget* widget)
         g_signal_connect(widget, "focus-out-event", G_CALLBACK(on_focus), &window);
         g_signal_connect(widget, "draw", G_CALLBACK(on_draw), &window);
         g_signal_connect(widget, "size-allocate", G_CALLBACK(on_size_allocate), &window);
+        gtk_widget_set_has_tooltip(widget, TRUE);
+        g_signal_connect(widget, "query-tooltip", G_CALLBACK(on_query_tooltip), &window);
     }
 }
 

@@ -28,6 +28,19 @@ public:
         g_signal_connect(widget, "focus-in-event", G_CALLBACK(on_focus_in), &window);
         g_signal_connect(widget, "key-press-event", G_CALLBACK(on_key), &window);
         g_signal_connect(widget, "key-release-event", G_CALLBACK(on_key), &window);
+        GdkScreen* screen = gdk_screen_get_default();
+        for (const char* signal : {"size-changed", "monitors-changed"})
+            window.m_screen_handlers.push_back(g_signal_connect(screen, signal, G_CALLBACK(on_monitors_changed), &window));
+    }
+
+    static void Disconnect(TopLevel& window)
+    {
+        if (window.m_screen_handlers.empty())
+            return;
+        GdkScreen* screen = gdk_screen_get_default();
+        for (const unsigned long handler : window.m_screen_handlers)
+            g_signal_handler_disconnect(screen, handler);
+        window.m_screen_handlers.clear();
     }
 
 private:
@@ -65,23 +78,37 @@ private:
     // The window manager puts a window into a frame of its own when it maps it, at the place
     // asked for; on a busy machine it may not tell the window so, and GDK keeps the place the
     // window had before, such as (0, 0). GTK finds the window under a drop by that place, so
-    // every drop would be refused until the window moved. A frameless window whose known place
-    // is not the one it asked for asks for it once more when first mapped: the window manager's
-    // answer tells GDK where the window is.
+    // every drop would be refused until the window moved. And a dialog that maps while the
+    // window manager is busy may be placed by its own rules (at the screen's top left) instead
+    // of at the place asked for. A window whose place is not the one it asked for asks for it
+    // once more when first mapped: the window manager's answer puts it there and tells GDK.
     static gboolean on_map(GtkWidget* widget, GdkEvent*, TopLevel* window)
     {
         guarded(L"ui::TopLevel::map", [&] {
             GdkWindow* gdk_window = gtk_widget_get_window(widget);
             const bool first = !std::exchange(window->m_mapped_before, true);
-            if (!first || !gdk_window || gtk_window_get_decorated(GTK_WINDOW(widget)) || window->m_zoomed || window->m_iconic)
+            if (!first || !gdk_window || window->m_zoomed || window->m_iconic)
                 return;
+            // A decorated window's place is that of the window manager's frame around it.
             int x = 0, y = 0;
-            gdk_window_get_position(gdk_window, &x, &y);
+            if (gtk_window_get_decorated(GTK_WINDOW(widget)))
+                gdk_window_get_root_origin(gdk_window, &x, &y);
+            else
+                gdk_window_get_position(gdk_window, &x, &y);
             const Rect& asked = window->m_restored;
             if (x != asked.left || y != asked.top)
                 gdk_window_move(gdk_window, asked.left, asked.top);
         });
         return FALSE;
+    }
+
+    static void on_monitors_changed(GdkScreen*, TopLevel* window)
+    {
+        guarded(L"ui::TopLevel::monitors", [&] {
+            window->UpdateSizeLimits();
+            const Point extent = VirtualScreenExtent();
+            window->SendMessage(WM_DISPLAYCHANGE, 0, MakeSizeParam(extent.x, extent.y));
+        });
     }
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, TopLevel* window)
@@ -137,6 +164,16 @@ bool TopLevel::CreateTopLevel(bool decorated, Window* owner, Rect rect)
         return false;
     UpdateSizeLimits();
     return IsWindow();
+}
+
+TopLevel::~TopLevel()
+{
+    TopLevelEvents::Disconnect(*this);
+}
+
+void TopLevel::WindowGone()
+{
+    TopLevelEvents::Disconnect(*this);
 }
 
 void TopLevel::SetWindowPos(Rect rect)

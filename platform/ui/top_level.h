@@ -4,17 +4,21 @@
 // SC_MINIMIZE, SC_MAXIMIZE, SC_RESTORE, SC_CLOSE (WM_CLOSE, whose default destroys the
 // window), SC_MOVE and SC_SIZE + side (a move or resize drag by the window manager).
 // A press on HTCAPTION starts a move, on a border a resize (not while maximised); a double
-// click on HTCAPTION toggles maximise.
+// click on HTCAPTION toggles maximise. When the monitors change (a screen resized, a monitor
+// added or removed) the size limits are asked for again, then the window gets WM_DISPLAYCHANGE.
 
 #include "platform/ui/backend.h"
 #include "platform/ui/window.h"
 
 #include <optional>
+#include <vector>
 
 namespace ui {
 
 class TopLevel : public Window {
 public:
+    ~TopLevel() override;
+
     // Screen position and outer size.
     void SetWindowPos(Rect rect);
     bool IsZoomed() const override { return m_zoomed; }
@@ -30,6 +34,7 @@ public:
 protected:
     bool CreateTopLevel(bool decorated, Window* owner, Rect rect);
     LRESULT DefWindowProc(unsigned message, WPARAM wparam, LPARAM lparam) override;
+    void WindowGone() override;
 
 private:
     friend class TopLevelEvents;
@@ -48,6 +53,7 @@ private:
     Point m_min_track{1, 1};
     Point m_max_track{0, 0};
     bool m_limits_applied = false;
+    std::vector<unsigned long> m_screen_handlers;
 };
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include "platform/ui/window_messages.h"
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo cairo_t;
 
 namespace ui {
+
+// A tooltip's text and the part of the client area where it holds.
+struct ToolTip {
+    std::wstring text;
+    Rect area;
+};
 
 class Window {
 public:
@@ -75,6 +82,11 @@ public:
     const std::wstring& GetWindowText() const { return m_text; }
     // Window icon from the bytes of an image file (PNG); false when they cannot be read.
     bool SetIcon(std::span<const unsigned char> image);
+
+    // The tooltip at a client point of a child view, or nothing (the default). GTK asks once the
+    // pointer has rested for its hover delay and shows the text beside the pointer in the
+    // desktop's tooltip style, until the pointer leaves the area or a button or key is pressed.
+    virtual std::optional<ToolTip> ToolTipAt(Point /*client*/) { return std::nullopt; }
 
     // The GTK widget, or null on the headless backend or before creation.
     GtkWidget* widget() const { return m_widget; }

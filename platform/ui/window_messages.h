@@ -21,6 +21,7 @@ inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_ERASEBKGND = 0x0014;    // wParam: the cairo_t*; non-zero: erased
 inline constexpr unsigned WM_SETCURSOR = 0x0020;     // wParam Window* under the pointer, lParam hit code and message
 inline constexpr unsigned WM_GETMINMAXINFO = 0x0024; // lParam: MINMAXINFO*
+inline constexpr unsigned WM_DISPLAYCHANGE = 0x007E; // to top-level windows: the monitors changed; lParam the screen's extent
 inline constexpr unsigned WM_NCHITTEST = 0x0084;     // lParam: screen point; answers HT*
 inline constexpr unsigned WM_GETDLGCODE = 0x0087;    // wParam virtual key; answers DLGC_* for keys a dialog would take
 inline constexpr unsigned WM_NCLBUTTONDOWN = 0x00A1; // wParam hit code, lParam screen point

@@ -207,7 +207,7 @@ TEST_F(ControllerTest, TimerBodiesEndTheirStateBeforeRaisingTheEndSignalsInOrder
         {"foreign engine state", 1, 2, L"success", "-", analyse, {}, {}, 1, "", {}},
         {"editing", 4, 3, L"success", "-", edit, {"progress 0.25"}, {}, 4, "E", {}},
         {"edited", 4, 0, L"success", "-", edit, {"status 0", "progress 0.25", "converted true"}, {}, 0, "", {}},
-        {"edit failed", 4, 0, L"can not write", "-", edit, {"status 0", "tell can not write", "converted false"}, {}, 0, "", {}},
+        {"edit failed", 4, 0, L"can not write", "-", edit, {"status 0", "converted false", "tell can not write"}, {}, 0, "", {}},
         {"edit in foreign state", 4, 1, L"success", "-", edit, {}, {}, 4, "", {}},
         {"playing", 2, 2, L"success", "-", play, {"read_time 1.5"}, {}, 2, "P", {}},
         {"playback ended", 2, 0, L"success", "-", play, {"read_time 1.5", "status 0"}, {}, 0, "", {}},

@@ -140,6 +140,21 @@ TEST(BoxesWindow, AMessageBoxOpensCentredAndEnterActsOnItsFocusedOkButton)
     EXPECT_TRUE(owner.frame.IsWindowEnabled());
 }
 
+TEST(BoxesWindow, AMessageBoxWithALongPathWithoutBlanksOpensCentredOverItsOwner)
+{
+    Owner owner;
+    std::wstring path = L"/home/user/Music";
+    while (path.size() < 150)
+        path += L"/Some_Very_Long_Folder_Name_Without_Any_Blank";
+    path.resize(150);
+    CMessageBoxFrame box(L"can not open file " + path, ui::MB_OK | ui::MB_ICONEXCLAMATION, &owner.view);
+    Seen seen;
+    EXPECT_EQ(run_shown(box, "message_box_long_path.png", [] { key("Return"); }, seen), ui::IDOK);
+    expect_centred_over(seen, owner.frame);
+    EXPECT_EQ(seen.client.width(), 450);
+    EXPECT_EQ(seen.client.height(), 230);
+}
+
 TEST(BoxesWindow, EscapeCancelsAnInformationBox)
 {
     Owner owner;

@@ -57,6 +57,37 @@ TEST_F(MainFrameTest, OpensCentredAtThePagesSizeAndStoresItsPlaceWhenClosed)
     EXPECT_EQ(next.GetWindowRect(), (Rect{100, 120, 822, 620}));
 }
 
+TEST_F(MainFrameTest, WhenTheScreenChangesTheWindowGoesWhereItWouldOpenOnTheNewScreen)
+{
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    struct row {
+        const char* change;
+        Rect before;
+        std::vector<ui::Monitor> monitors;
+        Rect after;
+    };
+    const row rows[] = {
+        {"the right monitor goes", {2500, 300, 3222, 800}, {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}, {0, 300, 722, 800}},
+        {"the screen shrinks below the window", {100, 500, 822, 1000}, {{{0, 0, 1024, 768}, {0, 0, 1024, 768}}}, {100, 0, 822, 500}},
+        {"the window still fits", {100, 120, 822, 620}, {{{0, 0, 1024, 768}, {0, 0, 1024, 768}}}, {100, 120, 822, 620}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.change);
+        ui::SetHeadlessMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1040}}});
+        frame.SetWindowPos(r.before);
+        ui::SetHeadlessMonitors(r.monitors);
+        const ui::Point extent = ui::VirtualScreenExtent();
+        frame.SendMessage(ui::WM_DISPLAYCHANGE, 0, ui::MakeSizeParam(extent.x, extent.y));
+        EXPECT_EQ(frame.GetWindowRect(), r.after);
+    }
+    // A maximised window is the window manager's to place.
+    frame.SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+    const Rect maximised = frame.GetWindowRect();
+    frame.SendMessage(ui::WM_DISPLAYCHANGE, 0, ui::MakeSizeParam(1024, 768));
+    EXPECT_EQ(frame.GetWindowRect(), maximised);
+}
+
 TEST_F(MainFrameTest, TheCaptionStripAndTheOuterPixelsAreTheFramesTheRestIsThePages)
 {
     CMainFrame frame;
