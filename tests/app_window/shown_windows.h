@@ -2,7 +2,7 @@
 // What the test's own GTK windows show on the private display: the top-level windows that are
 // mapped, their titles and texts, and pictures of the screen kept as test artefacts.
 
-#include "platform/ui/messages.h"
+#include "platform/ui/window_messages.h"
 
 #include <gdk/gdk.h>
 
