@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -175,16 +174,11 @@ int CutFlow::cut_exit_status()
 
 Area CutFlow::on_screen(const std::string& selector, const std::vector<std::string>& events) const
 {
-    // The page's layout is the same in every flow: each selector and state is laid out once.
-    static std::map<std::pair<std::string, std::vector<std::string>>, std::optional<Area>> known;
-    auto found = known.find({selector, events});
-    if (found == known.end()) {
-        PageShot shot = main_page();
-        shot.events = events;
-        found = known.emplace(std::pair{selector, events}, take_page_shot(shot, {selector}).areas[selector]).first;
-    }
-    EXPECT_TRUE(found->second) << selector << " is not shown";
-    return found->second.value_or(Area{}).moved(m_main_window.x, m_main_window.y);
+    PageShot shot = main_page();
+    shot.events = events;
+    const std::optional<Area> found = take_page_shot(shot, {selector}).areas[selector];
+    EXPECT_TRUE(found) << selector << " is not shown";
+    return found.value_or(Area{}).moved(m_main_window.x, m_main_window.y);
 }
 
 bool CutFlow::shows(const std::string& selector, const std::vector<PageShot>& looks, const std::optional<Area>& window) const

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace {
@@ -29,6 +30,20 @@ PageShot main_page()
 
 PageShotResult take_page_shot(const PageShot& shot, const std::vector<std::string>& selectors)
 {
+    // A flow asks for the same look many times (each step waits for it on the screen): each
+    // is drawn once.
+    static std::map<std::string, PageShotResult> drawn;
+    std::ostringstream key;
+    key << shot.page << '\n' << shot.width << 'x' << shot.height << '\n';
+    for (const auto& [old_text, new_text] : shot.edits)
+        key << old_text << '\0' << new_text << '\n';
+    for (const std::string& line : shot.events)
+        key << line << '\n';
+    for (const std::string& selector : selectors)
+        key << "rect " << selector << '\n';
+    if (const auto known = drawn.find(key.str()); known != drawn.end())
+        return known->second;
+
     const TempFolder temp;
     std::string page = std::string(PAGES_FOLDER) + "/" + shot.page;
     if (!shot.edits.empty()) {
@@ -60,6 +75,7 @@ PageShotResult take_page_shot(const PageShot& shot, const std::vector<std::strin
                 result.areas[selector] = std::nullopt;
         }
     }
+    drawn.emplace(key.str(), result);
     return result;
 }
 

@@ -24,7 +24,8 @@ struct PageShotResult {
     Picture picture;
 };
 
-// Runs page_shot; fails the test when it fails. The areas asked for are those of the selectors.
+// Runs page_shot (once for each look and selectors: later calls give the same result); fails
+// the test when it fails. The areas asked for are those of the selectors.
 PageShotResult take_page_shot(const PageShot& shot, const std::vector<std::string>& selectors = {});
 
 // The main page at the main window's size.
