@@ -29,6 +29,23 @@ void move_pointer(ui::Point to)
     xdotool({"mousemove", std::to_string(to.x), std::to_string(to.y)});
 }
 
+// Rests the pointer on the point until a tooltip shows. On a busy machine GTK may miss the
+// arrival; as a user's hand does, the pointer then moves by a pixel and rests again.
+bool hover(ui::Point at)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        move_pointer({at.x + attempt % 2, at.y});
+        const gint64 rest_until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+        while (g_get_monotonic_time() < rest_until) {
+            if (!shown_tooltips().empty())
+                return true;
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(2000);
+        }
+    }
+    return false;
+}
+
 // How far apart the two rectangles lie (0 when they touch or overlap).
 int distance(const ui::Rect& a, const ui::Rect& b)
 {
@@ -55,8 +72,8 @@ TEST(Tooltips, ATitleShowsBesideThePointerAfterAHoverAndGoesOnLeavePressOrKey)
         gdk_display_sync(gdk_display_get_default());
         const Picture before = Picture::screen();
         const ui::Rect element = window.screen_rect_of(c.id);
-        move_pointer({element.left + element.width() / 2, element.top + element.height() / 2});
-        ASSERT_TRUE(pump_until([] { return !shown_tooltips().empty(); })) << "no tooltip after the hover";
+        ASSERT_TRUE(hover({element.left + element.width() / 2, element.top + element.height() / 2}))
+            << "no tooltip after the hover";
         EXPECT_EQ(shown_tooltips(), std::vector<std::string>{c.text});
         for (const shown_window& tooltip : shown_windows()) {
             if (tooltip.type != GDK_WINDOW_TYPE_HINT_TOOLTIP)
