@@ -239,13 +239,20 @@ protected:
         return read_played(listener);
     }
 
-    // What the listener read once the device was closed.
+    // What the listener read once the device was closed. A listener still waiting to open the
+    // device (the task never opened it, or the listener's thread had not yet reached its open)
+    // is let go by a writer that opens and closes it, tried until the listener has finished.
     std::string read_played(std::future<std::string>& listener)
     {
-        const int writer = open(m_device.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            close(writer);
-        EXPECT_EQ(listener.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the device was never closed";
+        const bool finished = eventually(
+            [&] {
+                const int writer = open(m_device.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    close(writer);
+                return listener.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
+            },
+            std::chrono::minutes(1));
+        EXPECT_TRUE(finished) << "the device was never closed";
         return listener.get();
     }
 
