@@ -437,23 +437,44 @@ std::size_t CutFlow::export_with_chooser(int filter, const fs::path& typed)
 void CutFlow::choose_filter(const Area& chooser, int filter)
 {
     // The filter list sits at the chooser's bottom right and starts at the filter chosen last.
-    // The mouse wheel over it steps through the four filters without a menu: up to the first,
-    // then down to the one wanted. It is taken once the list shows another filter than before.
-    if (m_filter == filter)
-        return;
+    // A click brings its menu up in a window of its own; once the menu stands still, the keys
+    // choose the filter in it (Home, then Down). A menu that a late click closed again, or that
+    // did not come, is asked for again; the filter is taken once the list shows another one.
     const int x = chooser.x + chooser.width - 83, y = chooser.y + chooser.height - 70;
     const Area list{x - 70, y - 12, 140, 24};
-    xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    const Picture before = settled(list);
-    std::vector<std::string> wheel;
-    for (int step = 1; step < 4; ++step)
-        wheel.insert(wheel.end(), {"click", "4"});
-    for (int step = 1; step < filter; ++step)
-        wheel.insert(wheel.end(), {"click", "5"});
-    xdotool(wheel);
-    if (eventually([&] { return Picture::screen(list).differing(before, 16) > 0; }))
-        m_filter = filter;
-    EXPECT_EQ(m_filter, filter) << "the filter list does not show another filter";
+    for (int attempt = 0; attempt < 5 && m_filter != filter; ++attempt) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        const Picture before = settled(list);
+        const std::size_t from = desktop().windows.size();
+        xdotool({"click", "1"});
+        const auto menu_shown = [&] {
+            return still_shown(from, [&](const WindowEvent& event) { return event.pid == m_cut && event.type == "COMBO"; });
+        };
+        if (!eventually(menu_shown, std::chrono::seconds(10)))
+            continue;
+        Area items;
+        std::optional<WindowEvent> menu = desktop().windows.wait_for(from, [&](const WindowEvent& event) {
+            return event.kind == WindowEvent::mapped && event.pid == m_cut && event.type == "COMBO";
+        });
+        eventually([&] {
+            const Area now = window_area(menu->window);
+            const bool still = now == items && now.height > 4;
+            items = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return still;
+        });
+        std::vector<std::string> keys = {"key", "Home"};
+        for (int step = 1; step < filter; ++step)
+            keys.push_back("Down");
+        xdotool(keys);
+        // Return goes to the menu only while it is there; to the chooser it would save.
+        if (menu_shown())
+            xdotool({"key", "Return"});
+        EXPECT_TRUE(wait_until_gone(menu->window, from));
+        if (eventually([&] { return Picture::screen(list).differing(before, 16) > 0; }, std::chrono::seconds(10)))
+            m_filter = filter;
+    }
+    EXPECT_EQ(m_filter, filter) << "the filter list does not show the filter";
     settled(list);
 }
 

@@ -75,7 +75,7 @@ protected:
         run_checked({"sox", "-n", "-r", "44100", "-c", "2", path.string(), "synth", "3", "sine", "1000"});
         return path;
     }
-    std::string quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+    std::string quoted(const std::filesystem::path& path) { return "\"" + path.native() + "\""; }
     // The size of the recording's WAV file, the output or its temporary file beside it.
     std::uintmax_t recorded_bytes() const
     {

@@ -22,7 +22,7 @@ std::string nested(int depth, const std::string& inner) {
     return markup;
 }
 
-std::string sheet_name(int number) { return "s" + std::to_string(number) + ".css"; }
+std::string sheet_name(int number) { return std::string("s").append(std::to_string(number)).append(".css"); }
 
 long requests_of(const page& p, const std::string& url) {
     return std::count(p.requested_urls.begin(), p.requested_urls.end(), url);
