@@ -100,7 +100,8 @@ TEST_F(OpenAndPlay, PlayShowsPauseAndSoundsPauseResumesWhereItStoppedStopStartsO
     EXPECT_GT(level_resumed, 0.7 * level_at_pause);
     EXPECT_LT(level_resumed, 1.5 * level_at_pause);
 
-    // Stop, then play: from the start, where the tone is faint.
+    // Stop (once the page shows that it plays), then play: from the start, where the tone is faint.
+    EXPECT_TRUE(shows_exactly(button, playing, 16)) << "no pause button";
     mark = sink.size();
     click("#stop-button");
     ASSERT_TRUE(sink.wait_for_quiet(mark, 440, 0.001)) << "the sound goes on";
@@ -112,6 +113,7 @@ TEST_F(OpenAndPlay, PlayShowsPauseAndSoundsPauseResumesWhereItStoppedStopStartsO
     EXPECT_LT(level_restarted, 0.3 * level_at_pause);
     std::cout << "tone level: paused " << level_at_pause << ", resumed " << level_resumed << ", restarted " << level_restarted << "\n";
 
+    EXPECT_TRUE(shows_exactly(button, playing, 16)) << "no pause button";
     mark = sink.size();
     click("#stop-button");
     EXPECT_TRUE(sink.wait_for_quiet(mark, 440, 0.001));
