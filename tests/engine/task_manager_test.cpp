@@ -2,6 +2,7 @@
 
 #include "base/text_convert.h"
 #include "base/vl_error.h"
+#include "engine/io/file_source.h"
 #include "platform/audio/fake_audio_backend.h"
 #include "support/eventually.h"
 #include "support/process.h"
@@ -16,11 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
-#include <future>
-#include <sstream>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -191,8 +189,11 @@ TEST_F(TaskManagerTest, FailedTaskReportsAndReturnsToIdle)
 
 namespace {
 
-// Playback goes to a FIFO read by the test: opening it waits for the reader, so the commands
-// sent before the reader starts are in place before the first step of the flow.
+// Playback goes to a FIFO that the test holds open and reads. SoX opens the device for reading
+// and writing, which never waits for a reader, so the task starts its flow at once; the pipe is
+// cut to one page, so the task's first write stops inside its first buffer until the test reads
+// on. Commands sent after the first read therefore reach a task that is known to be writing its
+// first buffer: they take effect at the next step of the flow, whatever the machine's load.
 class PlaybackControlTest : public TaskManagerTest {
 protected:
     void SetUp() override
@@ -204,122 +205,151 @@ protected:
         run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", silence.string(), "trim", "0", "2"});
         run_checked({"sox", tone.string(), silence.string(), m_input.string()});
         ASSERT_EQ(mkfifo(m_device.c_str(), 0600), 0);
+        m_pipe = open(m_device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(m_pipe, 0);
+        const int page = fcntl(m_pipe, F_SETPIPE_SZ, 4096);
+        ASSERT_GT(page, 0);
+        ASSERT_LT(static_cast<std::size_t>(page), one_buffer) << "the first write would not wait";
     }
 
-    // Reads everything played, as 16-bit stereo frames; m_opened tells once the task has
-    // opened the device.
-    std::future<std::string> start_listening()
+    void TearDown() override
     {
-        m_opened = false;
-        return std::async(std::launch::async, [this] {
-            std::ifstream device(m_device, std::ios::binary);
-            m_opened = true;
-            std::ostringstream bytes;
-            bytes << device.rdbuf();
-            return bytes.str();
+        if (m_pipe >= 0)
+            close(m_pipe);
+    }
+
+    void play()
+    {
+        m_played.clear();
+        ASSERT_EQ(m_engine.execute(L"play " + quoted(m_input)), 0);
+    }
+
+    // Reads one piece of what the device holds; false when it holds nothing.
+    bool read_some()
+    {
+        char bytes[4096];
+        const ssize_t n = read(m_pipe, bytes, sizeof bytes);
+        if (n > 0)
+            m_played.append(bytes, static_cast<std::size_t>(n));
+        return n > 0;
+    }
+
+    // Reads what the device holds now.
+    void read_what_is_there()
+    {
+        while (read_some()) {
+        }
+    }
+
+    // Reads what the task writes until the condition holds, checked after each piece; false, with
+    // the test failed, when it did not within the bound.
+    bool read_until(const std::function<bool()>& condition, const char* what)
+    {
+        const bool held = eventually([&] {
+            while (read_some()) {
+                if (condition())
+                    return true;
+            }
+            return condition();
         });
+        EXPECT_TRUE(held) << what;
+        return held;
     }
 
-    // Waits until the task has opened the device; false, with the test failed, when it did not.
-    bool device_opened()
+    // Reads the task's first page: the task is then inside the write of its first buffer, and
+    // stays there until the test reads on.
+    bool read_first_page()
     {
-        const bool opened = eventually([&] { return m_opened.load(); });
-        EXPECT_TRUE(opened) << "the task never opened the device";
-        return opened;
+        return read_until([&] { return !m_played.empty(); }, "the task wrote nothing");
     }
 
-    // What was played once the task has ended. A task that never opened the device leaves the
-    // listener waiting for a writer: it is let go, and the test fails on the status text. A task
-    // that does not end is reset.
-    std::string played_after_the_end(std::future<std::string>& listener)
+    // Everything played once the task has ended (reset when it does not end).
+    const std::string& played_after_the_end()
     {
-        if (!wait_idle(m_engine))
+        if (!read_until([&] { return m_engine.state() == TaskManager::idle; }, "the task did not end"))
             m_engine.execute(L"reset");
+        read_what_is_there();   // what the task wrote just before it ended
         EXPECT_EQ(TaskManager::status_text(), L"success");
-        return read_played(listener);
+        return m_played;
     }
-
-    // What the listener read once the device was closed. A listener still waiting to open the
-    // device (the task never opened it, or the listener's thread had not yet reached its open)
-    // is let go by a writer that opens and closes it, tried until the listener has finished.
-    std::string read_played(std::future<std::string>& listener)
-    {
-        const bool finished = eventually(
-            [&] {
-                const int writer = open(m_device.c_str(), O_WRONLY | O_NONBLOCK);
-                if (writer >= 0)
-                    close(writer);
-                return listener.wait_for(std::chrono::milliseconds(10)) == std::future_status::ready;
-            },
-            std::chrono::minutes(1));
-        EXPECT_TRUE(finished) << "the device was never closed";
-        return listener.get();
-    }
-
-    void play() { ASSERT_EQ(m_engine.execute(L"play " + quoted(m_input)), 0); }
 
     static bool silent(const std::string& bytes, std::size_t from_frame)
     {
         return bytes.find_first_not_of('\0', from_frame * 4) == std::string::npos;
     }
 
+    static constexpr std::size_t frame_bytes = 4;
+    // The bytes of one buffer of the flow, as the task reads 16-bit stereo at 44.1 kHz.
+    const std::size_t one_buffer = task_buffer_size(44100, 2) * 2;
+
     std::filesystem::path m_input = m_folder / "in.wav";
     std::filesystem::path m_device = m_folder / "device.raw";
     ScopedEnv m_driver{"AUDIODRIVER", "raw"};
     ScopedEnv m_device_env{"AUDIODEV", m_device.string()};
-    std::atomic<bool> m_opened{false};
+    int m_pipe = -1;
+    std::string m_played;
 };
 
 TEST_F(PlaybackControlTest, SleepHoldsTheFlowAdjustMovesTheInputWakeupGoesOn)
 {
     play();
+    ASSERT_TRUE(read_first_page());
     EXPECT_EQ(m_engine.execute(L"sleep"), 0);
     EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
-    std::future<std::string> played = start_listening();
-    EXPECT_TRUE(eventually([&] { return m_engine.current_play_position() == 3.0; })) << "no seek to 3 s while asleep";
-    // A short hold: the position stays where the seek put it.
+    // The first buffer goes out; then the flow seeks to 3 s and sleeps.
+    read_until([&] { return m_engine.current_play_position() == 3.0; }, "no seek to 3 s while asleep");
+    // A short hold: nothing more is written, the position stays where the seek put it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    read_what_is_there();
+    EXPECT_EQ(m_played.size(), one_buffer) << "asleep after the first buffer";
     EXPECT_EQ(m_engine.current_play_position(), 3.0) << "asleep after the seek";
     EXPECT_EQ(m_engine.state(), TaskManager::playing);
 
     EXPECT_EQ(m_engine.execute(L"wakeup"), 0);
-    const std::string bytes = played_after_the_end(played);
-    // The seek came before the first read: only the silent end from 3 s on was played.
-    EXPECT_EQ(bytes.size(), 2u * 44100 * 4);
-    EXPECT_TRUE(silent(bytes, 0));
+    const std::string& bytes = played_after_the_end();
+    // The first buffer of tone, then the silent end from 3 s on.
+    EXPECT_EQ(bytes.size(), one_buffer + 2u * 44100 * frame_bytes);
+    EXPECT_FALSE(silent(bytes.substr(0, one_buffer), 0)) << "the first buffer is tone";
+    EXPECT_TRUE(silent(bytes, one_buffer / frame_bytes));
     EXPECT_DOUBLE_EQ(m_engine.current_play_position(), 5.0);
 }
 
 TEST_F(PlaybackControlTest, PauseDiscardsTheOutputAndResumeWritesAgain)
 {
     play();
+    ASSERT_TRUE(read_first_page());
     EXPECT_EQ(m_engine.execute(L"pause"), 0);
-    std::future<std::string> played = start_listening();
-    EXPECT_EQ(played_after_the_end(played).size(), 0u);
+    // The buffer being written goes out whole; everything after it is dropped.
+    EXPECT_EQ(played_after_the_end().size(), one_buffer);
     EXPECT_DOUBLE_EQ(m_engine.current_play_position(), 5.0) << "the input was read to its end";
 
     play();
+    ASSERT_TRUE(read_first_page());
     EXPECT_EQ(m_engine.execute(L"pause"), 0);
     EXPECT_EQ(m_engine.execute(L"resume"), 0);
-    played = start_listening();
-    EXPECT_EQ(played_after_the_end(played).size(), 5u * 44100 * 4);
+    EXPECT_EQ(played_after_the_end().size(), 5u * 44100 * frame_bytes);
 }
 
 TEST_F(PlaybackControlTest, ResetDuringSleepEndsAtOnceAndANegativeAdjustCancels)
 {
     play();
+    ASSERT_TRUE(read_first_page());
     EXPECT_EQ(m_engine.execute(L"sleep"), 0);
     EXPECT_EQ(m_engine.execute(L"adjust 3"), 0);
     EXPECT_EQ(m_engine.execute(L"adjust -1"), 0);
-    std::future<std::string> played = start_listening();
-    // Once the task runs (its device open), a short hold: it stays asleep, and does not seek.
-    device_opened();
+    // Once the first buffer is out, a short hold: the task stays asleep, and does not seek.
+    read_until([&] { return m_played.size() == one_buffer; }, "the first buffer did not go out");
+    const double asleep_at = m_engine.current_play_position();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(m_engine.current_play_position(), 0.0) << "asleep, and no seek";
+    read_what_is_there();
+    EXPECT_EQ(m_played.size(), one_buffer) << "asleep";
+    EXPECT_DOUBLE_EQ(asleep_at, static_cast<double>(one_buffer / frame_bytes) / 44100) << "no seek";
+    EXPECT_EQ(m_engine.current_play_position(), asleep_at) << "asleep";
     EXPECT_EQ(m_engine.execute(L"reset"), 0);
     EXPECT_EQ(m_engine.state(), TaskManager::idle);
     EXPECT_TRUE(m_engine.last_task_stopped());
-    EXPECT_EQ(read_played(played).size(), 0u);
+    read_what_is_there();
+    EXPECT_EQ(m_played.size(), one_buffer) << "nothing after the reset";
 }
 
 }  // namespace
