@@ -40,6 +40,7 @@ void FileSink::open()
     // The chain converts to what the writer settled on when the file opened.
     set_rate_and_channels(param.signal, output->signal().rate, output->signal().channels);
     log_settled_signal(shown_name, asked, param.signal);
+    opened_rate = param.signal.rate;
 }
 
 void FileSink::check_room(std::uint64_t source_frames, double source_rate) const

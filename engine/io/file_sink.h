@@ -1,8 +1,9 @@
 #pragma once
 // The one sink of a task: the output file, or the audio device when the output's type is one.
-// The task session completes param between construction and open(), switches enabled for
-// "pause" and "resume", and reads frames_written for its progress; the "output" effect writes
-// on the task thread without a lock, so both of those are atomic.
+// The task session completes param on the task thread between construction and open(),
+// switches enabled for "pause" and "resume", and reads frames_written and opened_rate for its
+// progress from other threads; the "output" effect writes on the task thread without a lock, so
+// those three are atomic and param is only touched on the task thread.
 
 #include "engine/command/options.h"
 #include "engine/io/output_file.h"
@@ -39,6 +40,7 @@ public:
     std::shared_ptr<OutputFile> output;
     std::atomic<bool> enabled{true};
     std::atomic<std::uint64_t> frames_written{0};
+    std::atomic<double> opened_rate{0.0};   // param's rate once open() has settled it; 0 before
 
 private:
     std::atomic<bool> m_interrupted{false};

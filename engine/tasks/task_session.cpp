@@ -114,7 +114,7 @@ double TaskSession::seconds_written()
 {
     const std::lock_guard lock(m_sink_lock);
     if (m_sink) {
-        const double rate = m_sink->param.signal.rate;
+        const double rate = m_sink->opened_rate;
         m_seconds_written = rate == 0.0 ? 0.0 : static_cast<double>(m_sink->frames_written) / rate;
     }
     return m_seconds_written;

@@ -23,11 +23,15 @@
 
 namespace {
 
-// Waits until the engine is idle again; false, with the test failed, when it was not within a
-// minute.
+// Waits until the engine is idle again, asking for its progress and position meanwhile as the
+// program's timers do; false, with the test failed, when it was not within a minute.
 bool wait_idle(TaskManager& engine)
 {
-    const bool idle = eventually([&] { return engine.state() == TaskManager::idle; });
+    const bool idle = eventually([&] {
+        engine.current_progress();
+        engine.current_play_position();
+        return engine.state() == TaskManager::idle;
+    });
     EXPECT_TRUE(idle) << "the engine is still busy (state " << engine.state() << ")";
     return idle;
 }
