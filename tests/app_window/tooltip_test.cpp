@@ -7,6 +7,7 @@
 
 #include "support/desktop/picture.h"
 #include "support/display/gtk_display.h"
+#include "support/main_loop.h"
 #include "support/x_desktop.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,8 @@ bool hover(ui::Point at)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         move_pointer({at.x + attempt % 2, at.y});
-        const gint64 rest_until = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
-        while (g_get_monotonic_time() < rest_until) {
-            if (!shown_tooltips().empty())
-                return true;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                g_usleep(2000);
-        }
+        if (run_until([] { return !shown_tooltips().empty(); }, std::chrono::seconds(3)))
+            return true;
     }
     return false;
 }
