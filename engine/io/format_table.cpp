@@ -1,6 +1,7 @@
 #include "engine/io/format_table.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -25,4 +26,10 @@ bool append_format_handler(sox_format_fn_t fn)
     table[used].name = appended_name;
     table[used].fn = fn;
     return true;
+}
+
+bool handled_as_wav(const sox_format_t* handle)
+{
+    const char* const* names = handle->handler.names;
+    return names && names[0] && std::strcmp(names[0], "wav") == 0;
 }

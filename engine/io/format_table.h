@@ -7,3 +7,6 @@
 // marker after it. True when it is in the table afterwards (also when it already was); false
 // when the table has no free slot left.
 bool append_format_handler(sox_format_fn_t fn);
+
+// Whether an open file is read or written by SoX's WAV handler.
+bool handled_as_wav(const sox_format_t* handle);

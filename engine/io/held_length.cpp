@@ -1,9 +1,10 @@
 #include "engine/io/held_length.h"
 
+#include "engine/io/format_table.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -27,11 +28,10 @@ unsigned fixed_sample_bytes(const sox_encodinginfo_t& encoding)
 sox_uint64_t held_length(sox_format_t* handle)
 {
     const sox_uint64_t announced = handle->signal.length;
-    const char* const* names = handle->handler.names;
     const unsigned sample_bytes = fixed_sample_bytes(handle->encoding);
     auto* stream = static_cast<FILE*>(handle->fp);
-    if (announced == 0 || announced == SOX_IGNORE_LENGTH || !names || !names[0] || std::strcmp(names[0], "wav") != 0 ||
-        sample_bytes == 0 || handle->signal.channels == 0 || !stream)
+    if (announced == 0 || announced == SOX_IGNORE_LENGTH || !handled_as_wav(handle) || sample_bytes == 0 ||
+        handle->signal.channels == 0 || !stream)
         return announced;
     struct stat info{};
     const off_t data_start = ftello(stream);

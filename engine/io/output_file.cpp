@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
+#include "engine/io/format_table.h"
 #include "engine/io/sox_file_log.h"
 
 #include <algorithm>
@@ -18,8 +19,7 @@ constexpr std::uint64_t no_limit = std::numeric_limits<std::uint64_t>::max();
 // numbers, so a larger one would announce a wrapped length to every reader.
 std::uint64_t byte_limit(const sox_format_t* handle)
 {
-    const char* const* names = handle->handler.names;
-    return names && names[0] && std::strcmp(names[0], "wav") == 0 ? 0xFFFFFFFFu : no_limit;
+    return handled_as_wav(handle) ? 0xFFFFFFFFu : no_limit;
 }
 
 // Whether that many more samples fit: the bytes written so far (the header too) and the
