@@ -4,11 +4,6 @@
 #include "platform/html/widget_support.h"
 
 namespace html {
-namespace {
-
-std::wstring item_value(const element& item) { return item.attribute("value").value_or(item.inner_text()); }
-
-}  // namespace
 
 element popup_button::popup_of(const element& self) const {
     for (const auto& child : self.children())
@@ -62,13 +57,8 @@ void popup_button::open(const element& self, const element& popup, bool by_key) 
 bool popup_button::on_mouse(const element& self, mouse_params& params) {
     element popup = popup_of(self);
     if (!popup) return false;
-    if (popup_list_mouse(popup, params, [&] { open(self, popup, false); })) return true;
-    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
-        element item = params.target.closest("li");
-        if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) pick(self, item);
-        return true;
-    }
-    return false;
+    return popup_list_mouse(popup, params, [&] { open(self, popup, false); },
+                            [&](const element& item) { pick(self, item); });
 }
 
 bool popup_button::on_key(const element& self, key_params& params) {

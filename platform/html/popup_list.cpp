@@ -1,8 +1,19 @@
 #include "platform/html/popup_list.h"
 
+#include "platform/html/widget_support.h"
+
 #include <algorithm>
 
 namespace html {
+namespace {
+
+// The list's item that holds the target, unless it is disabled.
+element item_holding(const element& popup, const element& target) {
+    const element item = target.closest("li");
+    return item && popup.is_ancestor_of(item) && !item.has_state(state_disabled) ? item : element();
+}
+
+}  // namespace
 
 std::vector<element> popup_list_items(const element& popup) {
     std::vector<element> items;
@@ -56,14 +67,18 @@ bool popup_list_key(const element& popup, const key_params& params, const std::f
     }
 }
 
-bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open) {
+bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open,
+                      const std::function<void(const element&)>& pick) {
     if (params.is_sinking) return false;
     const bool in_popup = popup.is_ancestor_of(params.target);
     if (params.type == mouse_event::move && in_popup) {
-        const element item = params.target.closest("li");
-        if (item && popup.is_ancestor_of(item) && !item.has_state(state_disabled)) mark_popup_item(popup, item);
+        if (const element item = item_holding(popup, params.target)) mark_popup_item(popup, item);
     }
-    if (params.type != mouse_event::down || !(params.buttons & main_button)) return false;
+    if (main_button_event(params, mouse_event::up) && in_popup) {
+        if (const element item = item_holding(popup, params.target)) pick(item);
+        return true;
+    }
+    if (!main_button_event(params, mouse_event::down)) return false;
     if (!in_popup) {
         if (popup.is_popup_shown())
             popup.hide_popup();

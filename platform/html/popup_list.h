@@ -21,8 +21,9 @@ void mark_popup_item(const element& popup, const element& item);
 bool popup_list_key(const element& popup, const key_params& params, const std::function<void(const element&)>& pick);
 // The pointer on the list's owner: a move over the shown list marks the item under it; a
 // press of the main button outside the list opens it (`open`) or closes it, and one inside it
-// is taken. Answers whether the event was taken; a release inside the list (a pick) is the
-// owner's.
-bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open);
+// is taken; a release inside it picks the item under it (`pick`). Answers whether the event
+// was taken.
+bool popup_list_mouse(const element& popup, const mouse_params& params, const std::function<void()>& open,
+                      const std::function<void(const element&)>& pick);
 
 }  // namespace html

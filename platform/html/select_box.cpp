@@ -11,8 +11,6 @@
 namespace html {
 namespace {
 
-std::wstring value_text(const element& option) { return option.attribute("value").value_or(option.inner_text()); }
-
 element chosen_option(const element& self) {
     for (const auto& option : self.select_all("option"))
         if (option.has_state(state_checked)) return option;
@@ -32,7 +30,7 @@ void drop_down_select::attached(const element& self) {
     std::wstring shown;
     size_t index = 0;
     for (const auto& option : self.select_all("option")) {
-        m_values.push_back(value_text(option));
+        m_values.push_back(item_value(option));
         std::string text = escape_markup(wide_to_narrow(option.inner_text()));
         if (option.attribute("selected") || index == 0) {
             m_current = index;
@@ -77,12 +75,7 @@ void drop_down_select::pick(const element& self, const element& item) {
 
 bool drop_down_select::on_mouse(const element& self, mouse_params& params) {
     element popup = self.select_first("popup");
-    if (popup_list_mouse(popup, params, [&] { open(self, popup); })) return true;
-    if (main_button_event(params, mouse_event::up) && popup.is_ancestor_of(params.target)) {
-        pick(self, params.target.closest("li"));
-        return true;
-    }
-    return false;
+    return popup_list_mouse(popup, params, [&] { open(self, popup); }, [&](const element& item) { pick(self, item); });
 }
 
 bool drop_down_select::on_key(const element& self, key_params& params) {
@@ -167,11 +160,11 @@ bool list_box::on_key(const element& self, key_params& params) {
 bool list_box::on_method(const element& self, method call, value& data) {
     if (call == method::get_value) {
         element chosen = chosen_option(self);
-        data = chosen ? option_value(value_text(chosen)) : value();
+        data = chosen ? option_value(item_value(chosen)) : value();
         return true;
     }
     for (const auto& option : self.select_all("option"))
-        if (option_value(value_text(option)) == option_value(data.to_text())) {
+        if (option_value(item_value(option)) == option_value(data.to_text())) {
             check_only(self, option);
             break;
         }

@@ -10,6 +10,8 @@
 
 namespace html {
 
+// An option's or a list item's value text: its "value" attribute, else its text.
+inline std::wstring item_value(const element& item) { return item.attribute("value").value_or(item.inner_text()); }
 // An option's value: a whole number as an int, any other text as a string.
 value option_value(const std::wstring& text);
 // A number attribute read in the C locale; nothing when absent or not a number.
