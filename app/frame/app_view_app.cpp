@@ -72,13 +72,15 @@ bool CAppViewApp::InitInstance()
 
 void CAppViewApp::StartUp()
 {
-    m_instance_lock = std::make_unique<shell::InstanceLock>(instance_lock_name);
     const std::wstring data = data_folder();
     m_crash_handler = std::make_unique<crash::CrashHandler>(data);
     ensure_folder(data + L"/config");
     // An instance that runs beside another continues that one's log, which its crash report
-    // would send.
-    configure_logging(data + L"/log.txt", m_instance_lock->first() ? log_start::new_log : log_start::continued);
+    // would send. The log begins in the lock's turn, so that a first instance has emptied it
+    // before one started beside it writes there.
+    m_instance_lock = std::make_unique<shell::InstanceLock>(instance_lock_name, [&data](bool first) {
+        configure_logging(data + L"/log.txt", first ? log_start::new_log : log_start::continued);
+    });
     utsname kernel{};
     if (uname(&kernel) == 0) {
         write_log(kernel_version_line(kernel));

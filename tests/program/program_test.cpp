@@ -568,9 +568,13 @@ TEST_F(ProgramTest, AnInstanceStartedBesideAnotherContinuesItsLog)
         EXPECT_EQ(std::count(entries.begin(), entries.end(), line), 1) << line << " in\n" << text;
     EXPECT_TRUE(logged("Main::InitInstance() - std::exception(")) << text;
 
-    // None runs: the next start begins a new log.
+    // None runs: of two started together, one begins a new log and the other continues it.
     start();
-    ASSERT_FALSE(main_window().empty());
+    start();
+    for (const pid_t program : {m_started[3], m_started[4]})
+        EXPECT_TRUE(eventually([&] { return !find_window({"--all", "--pid", std::to_string(program), "--class", "cut"}).empty(); }));
+    const std::vector<std::string> together = log();
+    EXPECT_EQ(std::count(together.begin(), together.end(), "Veltrano Rud Version: 1.1.11224 "), 2) << read_file(m_data / "log.txt");
     EXPECT_FALSE(logged("Stopped by signal")) << text;
 }
 
