@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,12 @@ struct SurroundSource {
 // The frequency of each channel of the synthesised WAV, in channel order.
 constexpr std::array<double, 8> surround_frequencies = {300, 400, 500, 100, 600, 800, 900, 1000};
 constexpr double surround_amplitude = 0.3;
+
+// Names the source in test output.
+inline void PrintTo(const SurroundSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
 
 const std::vector<SurroundSource>& surround_sources();
 
