@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -86,40 +87,29 @@ const sox_effect_handler_t* downmix_effect_fn()
     return &handler;
 }
 
-// The gains of each channel of the positions, in channel order.
-std::array<SideGains, speaker::position_count> channel_gains(std::uint64_t speakers, unsigned& channels)
-{
-    std::array<SideGains, speaker::position_count> gains{};
-    channels = 0;
-    for (unsigned position = 0; position < speaker::position_count; ++position) {
-        if (speakers & (std::uint64_t{1} << position))
-            gains[channels++] = position_gains[position];
-    }
-    return gains;
-}
-
 }  // namespace
 
-bool downmix_applies(std::uint64_t speakers, unsigned from, unsigned to)
+bool downmix_applies(const SpeakerLayout& speakers, unsigned from, unsigned to)
 {
-    return from > 2 && (to == 1 || to == 2) && speaker::for_channels(speakers, from) != 0;
+    return from > 2 && (to == 1 || to == 2) && speakers.size() == from && from <= speaker::position_count;
 }
 
-std::uint64_t speakers_after(std::uint64_t speakers, std::span<sox_effect_t* const> user_effects)
+SpeakerLayout speakers_after(const SpeakerLayout& speakers, std::span<sox_effect_t* const> user_effects)
 {
     for (const sox_effect_t* effect : user_effects) {
         if (effect && (effect->handler.flags & SOX_EFF_CHAN))
-            return 0;
+            return {};
     }
     return speakers;
 }
 
-sox_effect_t* create_downmix_effect(std::uint64_t speakers, unsigned to)
+sox_effect_t* create_downmix_effect(const SpeakerLayout& speakers, unsigned to)
 {
-    unsigned channels = 0;
-    const std::array<SideGains, speaker::position_count> gains = channel_gains(speakers, channels);
+    const auto channels = static_cast<unsigned>(speakers.size());
+    std::array<SideGains, speaker::position_count> gains{};
     double left = 0, right = 0;
     for (unsigned in = 0; in < channels; ++in) {
+        gains[in] = position_gains[static_cast<unsigned>(std::countr_zero(speakers[in]))];
         left += gains[in].left;
         right += gains[in].right;
     }

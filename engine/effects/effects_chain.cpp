@@ -94,7 +94,7 @@ void fill_output_encoding(FileParameter& output, BaseSource& source)
 }
 
 void fill_output_signal(FileParameter& output, BaseSource& source, const TaskParameters& task,
-                        std::span<sox_effect_t* const> user_effects, std::uint64_t speakers)
+                        std::span<sox_effect_t* const> user_effects, const SpeakerLayout& speakers)
 {
     sox_signalinfo_t signal = output.signal;
     const sox_signalinfo_t& input = *source.signal();
@@ -158,7 +158,7 @@ void add_auto_effect(sox_effects_chain_t* chain, sox_effect_t* effect, sox_signa
 }
 
 void add_conversion_effects(sox_effects_chain_t* chain, sox_signalinfo_t& running, const sox_signalinfo_t& target,
-                            std::uint64_t speakers)
+                            const SpeakerLayout& speakers)
 {
     char* rate_arguments[] = {const_cast<char*>(rate_option(target.rate))};
     if (running.channels < target.channels && running.rate != target.rate)
@@ -172,7 +172,7 @@ void add_conversion_effects(sox_effects_chain_t* chain, sox_signalinfo_t& runnin
 }
 
 void fill_effect_chain(sox_effects_chain_t* chain, BaseSource& source, FileSink& sink,
-                       std::span<sox_effect_t*> user_effects, std::uint64_t speakers)
+                       std::span<sox_effect_t*> user_effects, const SpeakerLayout& speakers)
 {
     write_log(L"Create Filters...");
     sox_signalinfo_t running = *source.signal();

@@ -11,35 +11,35 @@
 
 #include "engine/io/file_sink.h"
 #include "engine/io/file_source.h"
+#include "engine/io/speaker_layout.h"
 #include "engine/command/options.h"
 
 #include <sox.h>
 
-#include <cstdint>
 #include <span>
 
 // The output's encoding and bits per sample, where the command left them open, become the
 // source's.
 void fill_output_encoding(FileParameter& output, BaseSource& source);
 
-// speakers are the positions of the source's channels (speaker_mask.h), 0 when not known.
+// speakers are the positions of the source's channels (speaker_layout.h), empty when not known.
 
 // Completes the output's signal: rate and channels from the last user effect that sets them,
 // else the source's, at most stereo for a sound device when the speakers are known; the
 // source's precision; the length expected from the source (0: unknown).
 void fill_output_signal(FileParameter& output, BaseSource& source, const TaskParameters& task,
-                        std::span<sox_effect_t* const> user_effects, std::uint64_t speakers);
+                        std::span<sox_effect_t* const> user_effects, const SpeakerLayout& speakers);
 
 // Builds the whole chain on an empty chain created from the source's and the output's encodings.
 void fill_effect_chain(sox_effects_chain_t* chain, BaseSource& source, FileSink& sink,
-                       std::span<sox_effect_t*> user_effects, std::uint64_t speakers);
+                       std::span<sox_effect_t*> user_effects, const SpeakerLayout& speakers);
 
 // The automatic conversion from the running signal to the target: a signal that gains channels
 // is resampled before it is widened, one that loses channels is narrowed before it is resampled.
 // Channels at known speakers are mixed down by position (downmix_effect.h), others by SoX's
 // "channels".
 void add_conversion_effects(sox_effects_chain_t* chain, sox_signalinfo_t& running, const sox_signalinfo_t& target,
-                            std::uint64_t speakers);
+                            const SpeakerLayout& speakers);
 
 // Adds one automatic effect; throws "invaild effect parameters" or "Failed in creating auto effect.".
 void auto_effect(sox_effects_chain_t* chain, const char* name, int argc, char* const argv[],

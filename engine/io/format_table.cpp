@@ -44,3 +44,13 @@ bool handled_as_mp3(const sox_format_t* handle)
 {
     return handled_by(handle, "mp3");
 }
+
+bool handled_as_vorbis(const sox_format_t* handle)
+{
+    return handled_by(handle, "vorbis");
+}
+
+bool handled_as_flac(const sox_format_t* handle)
+{
+    return handled_by(handle, "flac");
+}

@@ -12,3 +12,7 @@ bool append_format_handler(sox_format_fn_t fn);
 bool handled_as_wav(const sox_format_t* handle);
 // Whether an open file is read or written by SoX's MP3 handler.
 bool handled_as_mp3(const sox_format_t* handle);
+// Whether an open file is read by SoX's Ogg Vorbis handler.
+bool handled_as_vorbis(const sox_format_t* handle);
+// Whether an open file is read by SoX's FLAC handler.
+bool handled_as_flac(const sox_format_t* handle);

@@ -173,7 +173,7 @@ void TaskSession::execute_task()
     set_source_channels();
     const std::span<sox_effect_t*> effects(m_user_effects, task.user_effect_count);
     fill_output_encoding(m_sink->param, *m_source);
-    const std::uint64_t speakers = source_speakers(*m_source);
+    const SpeakerLayout speakers = source_speakers(*m_source);
     fill_output_signal(m_sink->param, *m_source, task, effects, speakers);
 
     // The output gets the input's comments.

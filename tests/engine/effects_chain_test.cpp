@@ -71,7 +71,7 @@ public:
     std::shared_ptr<FileSink> sink;
     std::array<sox_effect_t*, TaskParameters::max_effects> effects{};
     sox_effects_chain_t* chain = nullptr;
-    std::uint64_t speakers = 0;
+    SpeakerLayout speakers;
 
 private:
     std::shared_ptr<TaskParameters> m_task;
@@ -122,7 +122,8 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
     const std::string low = fixture("low.wav", "1000", "1");
     const std::string high = fixture("high.wav", "768000", "1");
     const std::string surround = fixture("surround.wav", "44100", "6");
-    const std::string unnamed = fixture("unnamed.flac", "44100", "6");
+    const std::string flac = fixture("surround.flac", "44100", "6");
+    const std::string unnamed = fixture("unnamed.aiff", "44100", "6");
     const std::string out = (m_folder / "out.wav").string();
     struct Case {
         std::string label;
@@ -160,6 +161,10 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
          {{surround}, {out, "", HUGE_VAL, 0, 1}},
          {},
          {"input 44100 6 16", "downmix 44100 1 32", "dither 44100 1 16", "output 44100 1 16"}},
+        {"as are those of the order that FLAC defines",
+         {{flac}, {out, "", HUGE_VAL, 0, 2}},
+         {},
+         {"input 44100 6 16", "downmix 44100 2 32", "dither 44100 2 16", "output 44100 2 16"}},
         {"speakers that no file names: mixed by channel numbers",
          {{unnamed}, {out, "", HUGE_VAL, 0, 2}},
          {},

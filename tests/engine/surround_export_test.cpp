@@ -1,4 +1,4 @@
-// Six-channel sources of known speakers exported to outputs of fewer channels, end to end
+// Surround sources of known speakers exported to outputs of fewer channels, end to end
 // through engine_cli with the options the main view gives: each channel is heard from its own
 // side at its level, the LFE nowhere, and nothing clips.
 #include "engine_cli_output.h"
@@ -53,7 +53,7 @@ TEST_P(SurroundExportTest, EachChannelIsHeardFromItsSideAndTheLfeNowhere)
         EXPECT_EQ(!output.asked, std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
             return entry.find("' is written at ") != std::string::npos &&
                    entry.find(" " + std::to_string(output.channels) + " channels in place of ") != std::string::npos &&
-                   entry.find(" 6 channels") != std::string::npos;
+                   entry.find(" " + std::to_string(source.places.size()) + " channels") != std::string::npos;
         }));
 
         const ProbedAudio probed = probe_audio(path);

@@ -1,4 +1,4 @@
-// Six-channel sources of known speakers played on a private sound server whose sink is stereo,
+// Surround sources of known speakers played on a private sound server whose sink is stereo,
 // recorded in stereo from the sink's monitor: each channel is heard from its own side at the
 // level of the stereo mix, the LFE nowhere.
 #include "engine_cli_output.h"

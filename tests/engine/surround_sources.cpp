@@ -11,11 +11,26 @@
 namespace {
 
 constexpr double minus_3db = 0.70710678118654752;
-// Below this a frequency counts as absent; the quietest one expected is about 0.044.
+// Below this a frequency counts as absent; the quietest one expected is about 0.034.
 constexpr double absent = 0.005;
 
-constexpr std::array<Place, 6> surround_5_1 = {Place::front_left, Place::front_right,   Place::centre,
-                                               Place::low_frequency, Place::left_surround, Place::right_surround};
+// FFmpeg's order of six and eight channels, which it takes for a WAV that names no speakers.
+const std::vector<Place> surround_5_1 = {Place::front_left,    Place::front_right,   Place::centre,
+                                         Place::low_frequency, Place::left_surround, Place::right_surround};
+const std::vector<Place> surround_7_1 = {Place::front_left,     Place::front_right,   Place::centre,
+                                         Place::low_frequency,  Place::left_surround, Place::right_surround,
+                                         Place::left_surround,  Place::right_surround};
+// FFmpeg's options that make the six channels 5.1 with side speakers in place of back ones.
+const std::vector<std::string> side_speakers = {"-af", "channelmap=map=0|1|2|3|4|5:channel_layout=5.1(side)"};
+const std::vector<std::string> back_and_side_speakers = {"-af", "channelmap=map=0|1|2|3|4|5:channel_layout=FL+FR+BL+BR+SL+SR"};
+const std::vector<Place> back_and_side_places = {Place::front_left,     Place::front_right,    Place::left_surround,
+                                                 Place::right_surround, Place::left_surround, Place::right_surround};
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 // The gain of a place on the left (0) or right (1) side before scaling.
 double side_gain(Place place, int side)
@@ -61,28 +76,37 @@ const std::vector<SurroundSource>& surround_sources()
     static const std::vector<SurroundSource> sources = {
         {"AacInMp4", "in.mp4", {"-c:a", "aac", "-b:a", "384k"}, surround_5_1},
         {"SixChannelWav", "in.wav", {}, surround_5_1},
-        {"Ac3SideInMkv", "in.mkv", {"-af", "channelmap=map=0|1|2|3|4|5:channel_layout=5.1(side)", "-c:a", "ac3", "-b:a", "448k"},
-         surround_5_1},
+        {"Ac3SideInMkv", "in.mkv", joined(side_speakers, {"-c:a", "ac3", "-b:a", "448k"}), surround_5_1},
         // A WAV whose channel mask names other speakers than the standard order.
-        {"WavOfBackAndSideSpeakers", "in.wav", {"-af", "channelmap=map=0|1|2|3|4|5:channel_layout=FL+FR+BL+BR+SL+SR"},
-         {Place::front_left, Place::front_right, Place::left_surround, Place::right_surround, Place::left_surround,
-          Place::right_surround}},
+        {"WavOfBackAndSideSpeakers", "in.wav", back_and_side_speakers, back_and_side_places},
+        // Read by SoX in the channel orders that Ogg Vorbis and FLAC define, which differ from
+        // each other and from FFmpeg's.
+        {"VorbisOf5_1", "in.ogg", {"-c:a", "libvorbis"}, surround_5_1},
+        {"VorbisOf5_1Side", "in.ogg", joined(side_speakers, {"-c:a", "libvorbis"}), surround_5_1},
+        {"VorbisOf7_1", "in.ogg", {"-c:a", "libvorbis"}, surround_7_1},
+        {"FlacOf5_1", "in.flac", {"-c:a", "flac"}, surround_5_1},
+        {"FlacOf5_1Side", "in.flac", joined(side_speakers, {"-c:a", "flac"}), surround_5_1},
+        {"FlacOf7_1", "in.flac", {"-c:a", "flac"}, surround_7_1},
+        // A FLAC whose channel mask comment names other speakers than its standard order.
+        {"FlacOfBackAndSideSpeakers", "in.flac", joined(back_and_side_speakers, {"-c:a", "flac"}), back_and_side_places},
     };
     return sources;
 }
 
 std::filesystem::path make_surround_source(const SurroundSource& source, const std::filesystem::path& folder)
 {
-    const auto six = folder / (source.conversion.empty() ? source.file : "six.wav");
-    std::vector<std::string> synth = {"sox", "-D", "-n", "-r", "48000", "-c", "6", "-b", "16", six.string(), "synth", "3"};
-    for (const double frequency : surround_frequencies)
-        synth.insert(synth.end(), {"sine", std::to_string(frequency)});
+    const auto synthesised = folder / (source.conversion.empty() ? source.file : "synthesised.wav");
+    const std::size_t channels = source.places.size();
+    std::vector<std::string> synth = {"sox", "-D", "-n", "-r", "48000", "-c", std::to_string(channels), "-b", "16",
+                                      synthesised.string(), "synth", "3"};
+    for (std::size_t channel = 0; channel < channels; ++channel)
+        synth.insert(synth.end(), {"sine", std::to_string(surround_frequencies[channel])});
     synth.insert(synth.end(), {"vol", std::to_string(surround_amplitude)});
     run_checked(synth);
     if (source.conversion.empty())
-        return six;
+        return synthesised;
     const auto converted = folder / source.file;
-    std::vector<std::string> convert = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", six.string()};
+    std::vector<std::string> convert = {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", synthesised.string()};
     convert.insert(convert.end(), source.conversion.begin(), source.conversion.end());
     convert.push_back(converted.string());
     run_checked(convert);
@@ -97,7 +121,7 @@ void expect_mixed(const SurroundSource& source, std::span<const std::int16_t> sa
     ASSERT_GE(samples.size(), (first + window) * static_cast<std::size_t>(channels));
     for (int side = 0; side < channels; ++side) {
         const std::vector<std::int16_t> heard = channel_samples(samples, channels, side, first, window);
-        for (std::size_t channel = 0; channel < surround_frequencies.size(); ++channel) {
+        for (std::size_t channel = 0; channel < source.places.size(); ++channel) {
             SCOPED_TRACE("output channel " + std::to_string(side) + ", source channel " + std::to_string(channel));
             const double expected = expected_amplitude(source, channel, channels == 1 ? -1 : side);
             const double level = tone_amplitude(heard, rate, surround_frequencies[channel]);

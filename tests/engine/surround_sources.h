@@ -1,12 +1,13 @@
 #pragma once
-// Six-channel sources made at test time, each channel a sine of its own frequency at 0.3 of full
-// scale, and what a mix down to stereo or mono should make of them: every channel on its own
-// side, the centre on both sides alike, the surround channels 3 dB down, the LFE nowhere, each
-// side scaled so that it cannot clip, mono the mean of the two sides.
+// Surround sources of six or eight channels made at test time, each channel a sine of its own
+// frequency at 0.3 of full scale, and what a mix down to stereo or mono should make of them:
+// every channel on its own side, the centre on both sides alike, the surround channels 3 dB down,
+// the LFE nowhere, each side scaled so that it cannot clip, mono the mean of the two sides.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,13 +17,19 @@ enum class Place { front_left, front_right, centre, low_frequency, left_surround
 struct SurroundSource {
     std::string name;
     std::string file;                      // the fixture's name; its extension picks the reader
-    std::vector<std::string> conversion;   // ffmpeg's options from the six-channel WAV; none: that WAV itself
-    std::array<Place, 6> places;           // where each channel of the file sits
+    std::vector<std::string> conversion;   // ffmpeg's options from the synthesised WAV; none: that WAV itself
+    std::vector<Place> places;             // where each channel of the synthesised WAV sits
 };
 
-// The frequency of each channel, in channel order.
-constexpr std::array<double, 6> surround_frequencies = {300, 400, 500, 100, 600, 800};
+// The frequency of each channel of the synthesised WAV, in channel order.
+constexpr std::array<double, 8> surround_frequencies = {300, 400, 500, 100, 600, 800, 900, 1000};
 constexpr double surround_amplitude = 0.3;
+
+// Names the source in test output.
+inline void PrintTo(const SurroundSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
 
 const std::vector<SurroundSource>& surround_sources();
 

@@ -1,0 +1,13 @@
+#pragma once
+// The speaker positions of Ogg Vorbis and FLAC files that SoX reads. Both formats define the
+// channel order of each channel count up to eight, and SoX hands the channels on in that order.
+
+#include "engine/io/speaker_layout.h"
+
+#include <sox.h>
+
+// The positions of an open file of SoX's Vorbis or FLAC handler with three to eight channels:
+// a FLAC file's WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment when it has one (the channels in the
+// order of the mask's bits; empty when it names no position for each channel), else the
+// format's own order. Empty for every other file.
+SpeakerLayout vorbis_flac_speakers(const sox_format_t* handle);
