@@ -1,8 +1,8 @@
 #pragma once
 // The settings box: the encoding quality of the three compressed export formats (ringtone,
 // MP3 with constant or variable bit rate, Ogg Vorbis) in a box of 420 x 420 pixels titled
-// "Settings" that holds the SETTINGBOX page. OK and Apply write what changed into the settings
-// store and its files, Cancel and the close button write nothing.
+// "Settings" that holds the SETTINGBOX page. OK and Apply write what changed and the main
+// window's place into the settings store and save it, Cancel and the close button write nothing.
 
 #include "app/boxes/box_frame.h"
 #include "app/boxes/settings_form.h"

@@ -99,9 +99,10 @@ bool settings_form::store_controls()
     return ok;
 }
 
-void settings_form::confirm_change()
+void settings_form::confirm()
 {
-    update_settings();
+    if (m_changed)
+        update_settings();
     if (m_note_place)
         m_note_place();
     // On disk at once: a crash or a lost session later keeps what the user confirmed.
@@ -115,12 +116,10 @@ bool settings_form::on_event(const html::behavior_params& params)
     case html::button_click: {
         const std::wstring target = params.target.attribute_or("id", L"");
         if (target == L"ok-button") {
-            if (m_changed)
-                confirm_change();
+            confirm();
             m_end(ui::IDOK);
         } else if (target == L"apply-button") {
-            if (m_changed)
-                confirm_change();
+            confirm();
             set_changed(false);
         } else if (target == L"cancel-button") {
             m_end(ui::IDCANCEL);

@@ -2,9 +2,9 @@
 // What the settings page does, apart from the window that shows it: its controls filled from
 // the settings store and stored back into it, the tab that the format list picks, the row that
 // the MP3 mode shows, the ringtone quality shown beside its slider, the Apply button that any
-// change enables, and OK, Apply and Cancel; OK and Apply save a change into the settings files
-// at once. The page's elements are found through a lookup
-// that logs the ones it does not find. UI thread only.
+// change enables, and OK, Apply and Cancel; OK and Apply save the store, with a change and the
+// main window's place, into the settings files at once. The page's elements are found through
+// a lookup that logs the ones it does not find. UI thread only.
 //
 // The page (SETTINGBOX): the list "menu-list" (1 ringtone, 2 MP3, 3 Ogg) over the tabs of
 // class "option-tab"; the radios "mode0" (constant bit rate) and "mode1" (VBR) with the rows
@@ -53,9 +53,9 @@ public:
 
 private:
     void set_changed(bool changed);
-    // OK or Apply after a change: the controls and the main window's place into the store,
-    // the store into its files.
-    void confirm_change();
+    // OK or Apply: the controls (after a change) and the main window's place into the store,
+    // the store into its files, so that the files hold the place also when nothing changed.
+    void confirm();
     // Runs one direction; a failure is logged, and it or a missing control is reported.
     void update(bool (settings_form::*direction)());
     bool fill_controls();

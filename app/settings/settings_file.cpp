@@ -128,8 +128,12 @@ void write_settings_text(const std::filesystem::path& file, const std::wstring& 
 {
     std::string temporary = file.string() + ".XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        // The file itself may be writable: it is the folder that takes no new file.
+        if (errno == EACCES || errno == EPERM || errno == EROFS)
+            VL_THROW(catalog_message(L"can not write in the folder {1}.", path_text(file.parent_path())));
         VL_THROW(catalog_message(L"can not open {1}.", path_text(file)));
+    }
     const bool written = write_all(descriptor, encode_utf16le(text));
     const bool closed = ::close(descriptor) == 0;
     if (!written || !closed || !rename_durably(temporary, file)) {

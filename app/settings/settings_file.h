@@ -19,6 +19,8 @@ std::optional<std::wstring> read_settings_text(const std::filesystem::path& file
 
 // Replaces the file with the text through a temporary file in the same folder, renamed over it
 // durably (base/durable_rename.h), so a failed save leaves the old file whole and a finished one
-// survives a power cut. Throws vl_error "can not open {1}." when the temporary file cannot be
-// created, "can not write {1}." when writing, closing, flushing or replacing fails.
+// survives a power cut. Throws vl_error "can not write in the folder {1}." (the folder) when
+// the folder takes no new file, even though the file itself may be writable, "can not open {1}."
+// when the temporary file cannot be created for another reason (a missing folder), and
+// "can not write {1}." when writing, closing, flushing or replacing fails.
 void write_settings_text(const std::filesystem::path& file, const std::wstring& text);

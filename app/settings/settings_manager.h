@@ -1,8 +1,8 @@
 #pragma once
 // The program's user settings. Loaded once at start-up from the command line, "misc.cfg" and a
 // profile file (both in the folder "config" of the settings folder), held in memory while the
-// program runs, saved back into the two files when the settings box confirms a change and at
-// exit. A key keeps the first value found in the order command line, "misc.cfg", profile file;
+// program runs, saved back into the two files by the settings box's OK and Apply and at exit.
+// A key keeps the first value found in the order command line, "misc.cfg", profile file;
 // every key is accepted in every source. UI thread only.
 
 #include <filesystem>

@@ -3,8 +3,10 @@
 #include "base/text_convert.h"
 #include "base/vl_error.h"
 #include "support/log_entries.h"
+#include "support/message_catalog.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/without_file_override.h"
 
 #include <gtest/gtest.h>
 
@@ -458,6 +460,35 @@ TEST_F(SettingsTest, FailuresToFindOrWriteTheFilesAreReported)
     EXPECT_EQ(failure_of([&] { blocked.save(); }), "vl_error: can not write " + config + "/misc.cfg.");
     EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg", "misc.cfg/inside"}));
     EXPECT_EQ(read_file(m_config / "default.cfg"), utf16_file("mp3-vbr = 1\n"));
+}
+
+// A folder that takes no new file, though its files could be written: the save names the
+// folder, in the catalog's words, and leaves both files as they were.
+TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsNamedAndItsFilesStay)
+{
+    main_settings settings;
+    load(settings);
+    settings.save();
+    const std::string misc = read_file(m_config / "misc.cfg");
+    const std::string profile = read_file(m_config / "default.cfg");
+    settings.winx = 300;
+    settings.ogg_quality = 3;
+    chmod(m_config.c_str(), 0555);
+    std::string failure, translated;
+    {
+        const WithoutFileOverride as_user;
+        ASSERT_NE(faccessat(AT_FDCWD, m_config.c_str(), W_OK, AT_EACCESS), 0) << "the folder is writable";
+        ASSERT_EQ(faccessat(AT_FDCWD, (m_config / "misc.cfg").c_str(), W_OK, AT_EACCESS), 0);
+        failure = failure_of([&] { settings.save(); });
+        const ScopedCatalogLocale catalog("xx_XX.UTF-8", {{"can not write in the folder {1}.", "folder {1} is read-only."}});
+        translated = failure_of([&] { settings.save(); });
+    }
+    chmod(m_config.c_str(), 0755);
+    EXPECT_EQ(failure, "vl_error: can not write in the folder " + m_config.string() + ".");
+    EXPECT_EQ(translated, "vl_error: folder " + m_config.string() + " is read-only.");
+    EXPECT_EQ(read_file(m_config / "misc.cfg"), misc);
+    EXPECT_EQ(read_file(m_config / "default.cfg"), profile);
+    EXPECT_EQ(files_in(m_config), (std::vector<std::string>{"default.cfg", "misc.cfg"}));
 }
 
 TEST_F(SettingsTest, OnlyPlainProfileNamesBecomeFileNames)

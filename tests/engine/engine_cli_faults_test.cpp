@@ -8,6 +8,7 @@
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "support/without_file_override.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -74,9 +75,7 @@ protected:
     // then runs without that power.
     static std::vector<std::string> as_user(const std::vector<std::string>& commands)
     {
-        std::vector<std::string> argv;
-        if (getuid() == 0)
-            argv = {"setpriv", "--bounding-set", "-dac_override,-dac_read_search"};
+        std::vector<std::string> argv = without_file_override_command();
         argv.push_back(engine_cli());
         argv.insert(argv.end(), commands.begin(), commands.end());
         return argv;

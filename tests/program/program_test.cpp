@@ -7,6 +7,7 @@
 #include "support/settings_file.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
+#include "support/without_file_override.h"
 #include "support/x_desktop.h"
 
 #include <gtest/gtest.h>
@@ -130,16 +131,46 @@ protected:
         click_at(shown.x + close_box.x, shown.y + close_box.y);
     }
 
-    // The message box of the process started last, once it is shown.
-    std::string message_box()
+    // The shown windows of the process started last that carry the program's title: its main
+    // window and its message boxes.
+    std::vector<std::string> titled_windows()
     {
-        const std::string pid = std::to_string(m_started.back());
+        std::istringstream found(run_process({"xdotool", "search", "--onlyvisible", "--all", "--pid",
+                                              std::to_string(m_started.back()), "--name", "^Veltrano Rud$"})
+                                     .output);
+        std::vector<std::string> windows;
+        for (std::string window; std::getline(found, window);)
+            windows.push_back(window);
+        return windows;
+    }
+
+    // The message box of the process started last, once it is shown; the main window, of the
+    // same title, is not taken for it.
+    std::string message_box(const std::string& main = "")
+    {
         std::string box;
         EXPECT_TRUE(eventually([&] {
-            box = find_window({"--all", "--pid", pid, "--name", "^Veltrano Rud$"});
-            return !box.empty() && window_geometry(box).width > 0;
+            for (const std::string& window : titled_windows()) {
+                if (window != main && window_geometry(window).width > 0)
+                    return !(box = window).empty();
+            }
+            return false;
         }));
         return box;
+    }
+
+    // Answers the message box of the process started last with Return; false when there was
+    // none or it stayed.
+    bool answer_message_box(const std::string& main)
+    {
+        const std::string box = message_box(main);
+        if (box.empty() || !activate_window(box))
+            return false;
+        xdotool({"key", "Return"});
+        return eventually([&] {
+            const std::vector<std::string> windows = titled_windows();
+            return std::find(windows.begin(), windows.end(), box) == windows.end();
+        });
     }
 
     // The exit status of the process started last, or -1 when it did not end within the limit.
@@ -437,13 +468,18 @@ TEST_F(ProgramTest, TheSettingsBoxOpensFromTheOptionsMenuAndItsOkKeepsTheChange)
     EXPECT_NE(settings_text(m_data / "config" / "default.cfg").find("mp3-vbr = 0\r\n"), std::string::npos);
 }
 
-// OK and Apply save a change at once, with the main window's place as it is then: after a
-// crash, or a stop by a signal, which saves nothing, the window opens where the user had it.
+// OK and Apply save at once, a change if there is one and the main window's place as it is
+// then: after a crash, or a stop by a signal, which saves nothing, the window opens where the
+// user had it.
 TEST_F(ProgramTest, TheSettingsBoxsOkAndApplySaveTheMainWindowsPresentPlace)
 {
     const fs::path config = m_data / "config";
-    for (const char* button : {"#ok-button", "#apply-button"}) {
-        SCOPED_TRACE(button);
+    const struct {
+        const char* button;
+        bool change;
+    } cases[] = {{"#ok-button", true}, {"#apply-button", true}, {"#ok-button", false}};
+    for (const auto& [button, change] : cases) {
+        SCOPED_TRACE(std::string(button) + (change ? " after a change" : " without a change"));
         // A first start: the store holds no place of its own.
         fs::remove_all(config);
         const pid_t program = start();
@@ -456,18 +492,72 @@ TEST_F(ProgramTest, TheSettingsBoxsOkAndApplySaveTheMainWindowsPresentPlace)
 
         const WindowGeometry box = open_settings_box(moved);
         ASSERT_EQ(box.width, 420);
-        choose_constant_bit_rate(box);
+        if (change)
+            choose_constant_bit_rate(box);
         const Spot spot = centre_of("SETTINGBOX.html", 420, 420, button);
         click_at(box.x + spot.x, box.y + spot.y);
+        // A first start writes no "misc.cfg" of its own: only the save does.
         ASSERT_TRUE(eventually([&] {
             return fs::exists(config / "misc.cfg") &&
-                   settings_text(config / "default.cfg").find("mp3-vbr = 0\r\n") != std::string::npos;
+                   settings_text(config / "default.cfg").find(change ? "mp3-vbr = 0\r\n" : "mp3-vbr = 1\r\n") != std::string::npos;
         }));
         kill(program, SIGTERM);
         EXPECT_EQ(exit_status(), 128 + SIGTERM);
         const std::string misc = settings_text(config / "misc.cfg");
         EXPECT_NE(misc.find("winx = 699\r\nwiny = 390\r\n"), std::string::npos) << misc;
     }
+}
+
+// A settings folder that takes no new file, though its files could be written: Apply, OK
+// (with nothing changed since) and the close each say so and name the folder; nothing is
+// written.
+TEST_F(ProgramTest, ASettingsFolderThatCannotBeWrittenIsNamedOnApplyOkAndTheClose)
+{
+    const fs::path config = m_data / "config";
+    fs::create_directories(config);
+    const std::string misc = settings_file("winx = 100\r\nwiny = 200\r\n");
+    const std::string profile = settings_file("ogg-quality = 9\r\n");
+    write_file(config / "misc.cfg", misc);
+    write_file(config / "default.cfg", profile);
+    chmod(config.c_str(), 0555);
+    // Root may write anything: the program then runs without that power, as a user would.
+    std::vector<std::string> command = without_file_override_command();
+    command.push_back(CUT_PROGRAM);
+    m_started.push_back(start_process(command));
+    const std::string window = main_window();
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(eventually([&] { return window_geometry(window) == at(100, 200); })) << window_geometry(window);
+
+    const std::string refused = "can not write in the folder " + config.string() + ".";
+    const auto times_refused = [&] {
+        const std::vector<std::string> entries = log();
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const std::string& entry) { return entry.find(refused) != std::string::npos; });
+    };
+    const WindowGeometry box = open_settings_box(at(100, 200));
+    ASSERT_EQ(box.width, 420);
+    choose_constant_bit_rate(box);
+    for (const char* button : {"#apply-button", "#ok-button"}) {
+        SCOPED_TRACE(button);
+        const Spot spot = centre_of("SETTINGBOX.html", 420, 420, button);
+        click_at(box.x + spot.x, box.y + spot.y);
+        EXPECT_TRUE(answer_message_box(window));
+    }
+    EXPECT_TRUE(eventually([&] { return find_window({"--name", "^Settings$"}).empty(); }));
+    EXPECT_EQ(times_refused(), 2);
+
+    close_main_window(window);
+    EXPECT_TRUE(answer_message_box(window));
+    EXPECT_EQ(exit_status(), 0);
+    chmod(config.c_str(), 0755);
+    EXPECT_EQ(times_refused(), 3);
+    EXPECT_EQ(read_file(config / "misc.cfg"), misc);
+    EXPECT_EQ(read_file(config / "default.cfg"), profile);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(config))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"default.cfg", "misc.cfg"})) << "no temporary file stays";
 }
 
 TEST_F(ProgramTest, NumbersStayInTheCLocaleForAGermanUser)
@@ -510,9 +600,7 @@ TEST_F(ProgramTest, ACrashLeavesOneDumpAndOpensTheReporterWithIt)
 TEST_F(ProgramTest, ACrashWhoseDumpCannotBeWrittenStillOpensTheReporterForTheLog)
 {
     // Root may write anything: the program then runs without that power, as a user would.
-    std::vector<std::string> command;
-    if (geteuid() == 0)
-        command = {"setpriv", "--bounding-set", "-dac_override"};
+    std::vector<std::string> command = without_file_override_command();
     command.push_back(CUT_PROGRAM);
     m_started.push_back(start_process(command));
     const pid_t program = m_started.back();

@@ -6,8 +6,11 @@
 #include "support/process.h"
 #include "support/settings_file.h"
 #include "support/temp_folder.h"
+#include "support/without_file_override.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -236,6 +239,11 @@ TEST_F(SettingsFormTest, OkAndApplySaveAChangeAtOnceAndSayWhenTheyCannot)
     page().click("ok-button");
     EXPECT_NE(settings_text(config / "default.cfg").find("ogg-quality = 7\r\n"), std::string::npos);
     EXPECT_NE(settings_text(config / "misc.cfg").find("winx = 2\r\n"), std::string::npos);
+    // OK without a change saves the place all the same.
+    open();
+    page().click("ok-button");
+    EXPECT_NE(settings_text(config / "misc.cfg").find("winx = 3\r\n"), std::string::npos);
+    EXPECT_NE(settings_text(config / "default.cfg").find("ogg-quality = 7\r\n"), std::string::npos);
     EXPECT_TRUE(boxes.prompts.empty());
 
     // "misc.cfg" cannot be replaced.
@@ -246,7 +254,23 @@ TEST_F(SettingsFormTest, OkAndApplySaveAChangeAtOnceAndSayWhenTheyCannot)
     page().click("ok-button");
     EXPECT_EQ(boxes.prompts, std::vector<std::wstring>{L"The settings could not be saved.\n\ncan not write " +
                                                        (config / "misc.cfg").wstring() + L"."});
-    EXPECT_EQ(ended, (std::vector<int>{ui::IDOK, ui::IDOK}));
+    EXPECT_EQ(ended, (std::vector<int>{ui::IDOK, ui::IDOK, ui::IDOK}));
+
+    // A folder that takes no new file: Apply and OK (with no further change) say so and name it.
+    std::filesystem::remove_all(config / "misc.cfg");
+    boxes.prompts.clear();
+    chmod(config.c_str(), 0555);
+    {
+        const WithoutFileOverride as_user;
+        open();
+        nudge("ogg_select");
+        page().click("apply-button");
+        page().click("ok-button");
+    }
+    chmod(config.c_str(), 0755);
+    const std::wstring folder_refused = L"The settings could not be saved.\n\ncan not write in the folder " + config.wstring() + L".";
+    EXPECT_EQ(boxes.prompts, (std::vector<std::wstring>{folder_refused, folder_refused}));
+    EXPECT_NE(settings_text(config / "default.cfg").find("ogg-quality = 7\r\n"), std::string::npos);
 }
 
 TEST_F(SettingsFormTest, ValuesOutsideTheirRangesAreStoredAtTheNearestBound)
