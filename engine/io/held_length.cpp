@@ -1,10 +1,9 @@
 #include "engine/io/held_length.h"
 
 #include "engine/io/format_table.h"
-#include "engine/io/wav_format_chunk.h"
+#include "engine/io/wav_header.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -35,26 +34,21 @@ struct Blocks {
     sox_uint64_t frames;
 };
 
-// The block size and the frames of a whole block of an ADPCM WAV, from its "fmt " chunk (which
-// SoX found before the data, at data_start).
-std::optional<Blocks> adpcm_blocks(int fd, off_t data_start)
+// The block size and the frames of a whole block of an ADPCM WAV, from its "fmt " chunk.
+std::optional<Blocks> adpcm_blocks(const WavHeader& header)
 {
-    constexpr off_t header_bytes_read = 1 << 20;
-    std::string header(static_cast<std::size_t>(std::min(data_start, header_bytes_read)), '\0');
-    if (pread(fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
-        return std::nullopt;
     // Format, channels, rate, bytes per second, block size, bits, extension size, frames per
     // block; the extensible format keeps its block fields elsewhere.
-    const std::optional<std::string_view> format = wav_format_chunk(header);
-    if (!format || format->size() < 20 || little_endian(*format, 0, 2) == wav_extensible_format)
+    const std::string& format = header.format;
+    if (format.size() < 20 || little_endian(format, 0, 2) == wav_extensible_format)
         return std::nullopt;
-    const Blocks blocks{little_endian(*format, 12, 2), little_endian(*format, 18, 2)};
+    const Blocks blocks{little_endian(format, 12, 2), little_endian(format, 18, 2)};
     return blocks.bytes != 0 && blocks.frames != 0 ? std::optional(blocks) : std::nullopt;
 }
 
 // The frames that SoX reads from that many bytes of a WAV's data; none when the file's layout
 // cannot tell.
-std::optional<sox_uint64_t> frames_in(const sox_format_t& handle, int fd, off_t data_start, sox_uint64_t bytes)
+std::optional<sox_uint64_t> frames_in(const sox_format_t& handle, const WavHeader& header, sox_uint64_t bytes)
 {
     const sox_uint64_t channels = handle.signal.channels;
     switch (handle.encoding.encoding) {
@@ -62,7 +56,7 @@ std::optional<sox_uint64_t> frames_in(const sox_format_t& handle, int fd, off_t 
         return bytes / 65 * 320;   // whole blocks only
     case SOX_ENCODING_MS_ADPCM:
     case SOX_ENCODING_IMA_ADPCM: {
-        const std::optional<Blocks> blocks = adpcm_blocks(fd, data_start);
+        const std::optional<Blocks> blocks = adpcm_blocks(header);
         if (!blocks)
             return std::nullopt;
         // A last, partial block holds the frames of its channels' headers (MS: 7 bytes each with
@@ -108,13 +102,20 @@ sox_uint64_t held_length(sox_format_t* handle)
         return announced;
     struct stat info{};
     const off_t data_start = ftello(stream);
-    if (data_start < 0 || fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < data_start)
+    const int fd = fileno(stream);
+    if (data_start < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < data_start)
         return announced;
-    const std::optional<sox_uint64_t> frames =
-        frames_in(*handle, fileno(stream), data_start, static_cast<sox_uint64_t>(info.st_size - data_start));
+    // The header is read anew; its data must begin where SoX's read position stands.
+    const std::optional<WavHeader> header = read_wav_header(fd);
+    if (!header || header->data_start != static_cast<std::uint64_t>(data_start))
+        return announced;
+    // A size that SoX took for a placeholder announces nothing.
+    const bool unknown = announced == 0 || announced == SOX_IGNORE_LENGTH;
+    const std::uint64_t audio_end = wav_audio_end(fd, header->data_start, unknown ? 0 : header->data_size,
+                                                  static_cast<std::uint64_t>(info.st_size));
+    const std::optional<sox_uint64_t> frames = frames_in(*handle, *header, audio_end - header->data_start);
     if (!frames)
         return announced;
     const sox_uint64_t held = *frames * channels;
-    const bool unknown = announced == 0 || announced == SOX_IGNORE_LENGTH;
     return unknown || held < announced ? held : announced;
 }

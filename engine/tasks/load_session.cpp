@@ -116,6 +116,8 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
     const double rate = file->signal.rate;
     // An ignored length (all ones) is as unknown as 0; a WAV may hold less or more than it announces.
     const sox_uint64_t held = held_length(file.get());
+    // Reads end where the held audio does, not in what the file holds after it.
+    file->signal.length = held;
     const std::uint64_t announced = held == SOX_IGNORE_LENGTH ? 0 : held;
     const double duration = rate == 0.0 ? 0.0 : static_cast<double>(announced) / (channels * rate);
     m_duration = duration;
@@ -128,8 +130,11 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
     auto position = static_cast<std::uint64_t>(channels * rate * start + 0.5);
     position -= position % channels;
     // Without a start there is nothing to seek, so a file whose format cannot seek is still analysed.
-    if (position > 0 && sox_seek(file.get(), position, SOX_SEEK_SET) != SOX_SUCCESS)
-        return;
+    if (position > 0) {
+        if (sox_seek(file.get(), position, SOX_SEEK_SET) != SOX_SUCCESS)
+            return;
+        file->olength = position;   // sox_read caps every read at the length minus this count
+    }
 
     auto block = static_cast<std::uint64_t>(step * rate * channels + 0.5);
     block -= block % channels;

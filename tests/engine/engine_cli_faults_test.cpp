@@ -2,6 +2,7 @@
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
 #include "support/child_process.h"
+#include "support/decoded_audio.h"
 #include "support/eventually.h"
 #include "support/id3_tag.h"
 #include "support/log_entries.h"
@@ -724,12 +725,34 @@ TEST_F(EngineCliFaultsTest, ASelectionOfAnExactLengthIsReadToItsEndOrFails)
     }
 }
 
-// The bytes with the size field that lies at the offset from the chunk's name set to 0.
-std::string with_zero_size(std::string bytes, const std::string& chunk, std::size_t offset, std::size_t width)
+// The bytes with the size field that lies at the offset from the chunk's name set to a value.
+std::string with_size(std::string bytes, const std::string& chunk, std::size_t offset, std::size_t width,
+                      std::uint64_t value = 0)
 {
     const std::size_t at = bytes.find(chunk);
     if (at != std::string::npos && at + offset + width <= bytes.size())
-        bytes.replace(at + offset, width, std::string(width, '\0'));
+        for (std::size_t i = 0; i < width; ++i)
+            bytes[at + offset + i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+// A chunk of that id whose body is `size` bytes of text, padded to an even size.
+std::string text_chunk(const std::string& id, std::size_t size)
+{
+    std::string text;
+    while (text.size() < size)
+        text += "Recorded on the roof, take " + std::to_string(text.size()) + ". ";
+    text.resize(size);
+    std::string chunk = id;
+    for (int i = 0; i < 4; ++i)
+        chunk += static_cast<char>(size >> (8 * i));
+    return chunk + text + std::string(size % 2, '\0');
+}
+
+// The WAV's bytes with a chunk put before its "fmt " chunk.
+std::string with_chunk_before_format(std::string bytes, const std::string& chunk)
+{
+    bytes.insert(12, chunk);
     return bytes;
 }
 
@@ -741,32 +764,78 @@ TEST_F(EngineCliFaultsTest, AWavThatAnnouncesNoLengthIsAnalysedAndExportedAsLong
         argv.insert(argv.end(), format.begin(), format.end());
         argv.insert(argv.end(), {"-t", "wav", "-", "synth", "6", "sine", "440", "vol", "0.5"});
         const ProcessResult result = run_process(argv);
-        ASSERT_EQ(result.exit_code, 0) << name;
+        EXPECT_EQ(result.exit_code, 0) << name;
         write_file(m_folder / name, result.output);
+        return result.output;
     };
-    piped("pcm.wav", {"-c", "2", "-b", "16"});
-    piped("ulaw.wav", {"-c", "2", "-e", "u-law"});
-    piped("ms-adpcm.wav", {"-c", "2", "-e", "ms-adpcm"});
-    piped("ima-adpcm.wav", {"-c", "2", "-e", "ima-adpcm"});
-    piped("gsm.wav", {"-c", "1", "-e", "gsm-full-rate"});
+    const std::string pcm = piped("pcm.wav", {"-c", "2", "-b", "16"});
+    const std::string ulaw = piped("ulaw.wav", {"-c", "2", "-e", "u-law"});
+    const std::string floats = piped("float.wav", {"-c", "1", "-e", "floating-point", "-b", "32"});
+    const std::string ms_adpcm = piped("ms-adpcm.wav", {"-c", "2", "-e", "ms-adpcm"});
+    const std::string ima_adpcm = piped("ima-adpcm.wav", {"-c", "2", "-e", "ima-adpcm"});
+    const std::string gsm = piped("gsm.wav", {"-c", "1", "-e", "gsm-full-rate"});
     // A data size of 0, and an RF64 whose ds64 chunk gives a data size of 0, before 6 s of data.
     const auto tone = sound("tone.wav", "6", "sine");
-    write_file(m_folder / "empty-data.wav", with_zero_size(read_file(tone), "data", 4, 4));
+    const std::string empty_data = with_size(read_file(tone), "data", 4, 4);
+    write_file(m_folder / "empty-data.wav", empty_data);
     const auto rf64 = m_folder / "rf64.wav";
     run_checked({"ffmpeg", "-v", "error", "-i", tone.string(), "-rf64", "always", rf64.string()});
-    write_file(m_folder / "empty-rf64.wav", with_zero_size(read_file(rf64), "ds64", 16, 8));
+    const std::string empty_rf64 = with_size(read_file(rf64), "ds64", 16, 8);
+    write_file(m_folder / "empty-rf64.wav", empty_rf64);
+    // Chunks after data of unknown length (tags, cue points), which are no audio; one of an odd
+    // size whose pad byte is missing.
+    const std::string list = text_chunk("LIST", 4096);
+    const std::string tags = text_chunk("id3 ", 1501);
+    write_file(m_folder / "pcm-list.wav", pcm + list);
+    write_file(m_folder / "unknown-size-list.wav", with_size(pcm, "data", 4, 4, 0xFFFFFFFF) + list);
+    write_file(m_folder / "ulaw-tags.wav", ulaw + tags.substr(0, tags.size() - 1));
+    write_file(m_folder / "float-list-cue.wav", floats + list + text_chunk("cue ", 28));
+    write_file(m_folder / "ms-adpcm-list.wav", ms_adpcm + list);
+    write_file(m_folder / "ima-adpcm-tags.wav", ima_adpcm + tags);
+    write_file(m_folder / "gsm-list.wav", gsm + list);
+    write_file(m_folder / "empty-data-list.wav", empty_data + list);
+    write_file(m_folder / "empty-rf64-list.wav", empty_rf64 + list);
+    // ADPCM behind a chunk longer than a megabyte before its format.
+    write_file(m_folder / "ms-adpcm-behind.wav", with_chunk_before_format(ms_adpcm, text_chunk("LIST", 1100000)));
+    write_file(m_folder / "ima-adpcm-behind.wav", with_chunk_before_format(ima_adpcm, text_chunk("LIST", 1100000)));
 
     const auto output = m_folder / "out.wav";
-    for (const char* name : {"pcm.wav", "ulaw.wav", "ms-adpcm.wav", "ima-adpcm.wav", "gsm.wav", "empty-data.wav", "empty-rf64.wav"}) {
+    for (const char* name : {"pcm.wav", "ulaw.wav", "float.wav", "ms-adpcm.wav", "ima-adpcm.wav", "gsm.wav",
+                             "empty-data.wav", "empty-rf64.wav", "pcm-list.wav", "unknown-size-list.wav",
+                             "ulaw-tags.wav", "float-list-cue.wav", "ms-adpcm-list.wav", "ima-adpcm-tags.wav",
+                             "gsm-list.wav", "empty-data-list.wav", "empty-rf64-list.wav", "ms-adpcm-behind.wav",
+                             "ima-adpcm-behind.wav"}) {
+        const std::string kind = name;
         auto analysis = run({"analyze " + quoted(m_folder / name) + " 0 0 670"});
         const double duration = std::atof(analysis["duration"].c_str());
-        // ADPCM fills its last block: up to 0.06 s at this rate.
-        EXPECT_NEAR(duration, 6.0, 0.1) << name;
+        // ADPCM fills its last block: up to 0.06 s at this rate; GSM holds whole blocks of 40 ms.
+        if (kind.find("adpcm") != std::string::npos)
+            EXPECT_NEAR(duration, 6.0, 0.1) << name;
+        else if (kind.starts_with("gsm"))
+            EXPECT_NEAR(duration, 6.0, 0.04) << name;
+        else
+            EXPECT_EQ(duration, 6.0) << name;
         EXPECT_GE(std::atoi(analysis["peaks"].c_str()), 660) << name;
         EXPECT_NEAR(std::atof(analysis["peak_max"].c_str()), 0.5, 0.05) << name;
         EXPECT_EQ(run({"edit " + quoted(m_folder / name) + " " + quoted(output)})["status"], "success") << name;
         EXPECT_NEAR(seconds_of(output), duration, 0.001) << name;
+        // What follows the audio is not in it: no burst louder than the tone.
+        const std::vector<std::int16_t> samples = ffmpeg_samples(output);
+        const auto loudest = std::max_element(samples.begin(), samples.end(), [](std::int16_t a, std::int16_t b) {
+            return std::abs(a) < std::abs(b);
+        });
+        EXPECT_LT(loudest == samples.end() ? 0 : std::abs(*loudest), 0.55 * 32768) << name;
     }
+
+    // Tags after data of size 0 that holds no audio: nothing to analyse or export.
+    write_file(m_folder / "no-audio-list.wav", empty_data.substr(0, 44) + list);
+    auto analysis = run({"analyze " + quoted(m_folder / "no-audio-list.wav") + " 0 0 670"});
+    EXPECT_EQ(std::atof(analysis["duration"].c_str()), 0.0);
+    EXPECT_EQ(analysis["peaks"], "0");
+    write_file(output, "precious");
+    EXPECT_EQ(run({"edit " + quoted(m_folder / "no-audio-list.wav") + " " + quoted(output)})["status"],
+              "Nothing was written to the output file.");
+    EXPECT_TRUE(read_file(output) == "precious");
 }
 
 }  // namespace
