@@ -28,9 +28,6 @@ constexpr std::uint64_t top_back_centre = 1u << 16;
 constexpr std::uint64_t top_back_right = 1u << 17;
 constexpr unsigned position_count = 18;   // the positions that a WAV file can name
 
-// The order of a six-channel WAV file that names no positions.
-constexpr std::uint64_t surround_5_1 = front_left | front_right | front_centre | low_frequency | back_left | back_right;
-
 // The mask when it gives one known position to each of that many channels, else 0.
 constexpr std::uint64_t for_channels(std::uint64_t mask, unsigned channels)
 {

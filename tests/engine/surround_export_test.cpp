@@ -82,9 +82,14 @@ TEST(UnknownSpeakersExportTest, EveryTrackIsHeard)
         std::string bytes;
     };
     const Header headers[] = {{"mask 0", 40, std::string(4, '\0')}, {"plain PCM", 20, std::string("\x01\0", 2)}};
+    // A six-channel WAV as SoX writes it, whose header then names no speakers.
+    const auto& sources = surround_sources();
+    const SurroundSource& six_tracks =
+        *std::find_if(sources.begin(), sources.end(), [](const SurroundSource& s) { return s.name == "SixChannelWav"; });
+    const std::size_t tracks = six_tracks.places.size();
     for (const Header& header : headers) {
         const TempFolder folder;
-        const auto input = make_surround_source({"SixTracks", "in.wav", {}, {}}, folder.path());
+        const auto input = make_surround_source(six_tracks, folder.path());
         std::string bytes = read_file(input);
         bytes.replace(header.at, header.bytes.size(), header.bytes);
         write_file(input, bytes);
@@ -101,11 +106,11 @@ TEST(UnknownSpeakersExportTest, EveryTrackIsHeard)
             const std::size_t first = frames / 2 - window / 2;
             for (int side = 0; side < output.channels; ++side) {
                 const std::vector<std::int16_t> heard = channel_samples(samples, output.channels, side, first, window);
-                for (std::size_t track = 0; track < surround_frequencies.size(); ++track) {
+                for (std::size_t track = 0; track < tracks; ++track) {
                     SCOPED_TRACE("output channel " + std::to_string(side) + ", track " + std::to_string(track));
                     const double level = tone_amplitude(heard, probed.rate, surround_frequencies[track]);
                     if (static_cast<int>(track) % output.channels == side) {
-                        const double share = surround_amplitude * output.channels / surround_frequencies.size();
+                        const double share = surround_amplitude * output.channels / static_cast<double>(tracks);
                         EXPECT_NEAR(level, share, 0.15 * share);
                     } else {
                         EXPECT_LT(level, 0.005);

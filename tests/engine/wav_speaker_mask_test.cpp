@@ -46,7 +46,7 @@ TEST(WavSpeakerMaskTest, TakesTheHeadersMaskWhenItNamesEveryChannel)
         std::size_t chunk_before = 0;        // the body of a chunk put before the format chunk
     };
     const Case cases[] = {
-        {"six channels as SoX writes them", 6, std::nullopt, speaker::surround_5_1},
+        {"six channels as SoX writes them", 6, std::nullopt, 0x3F},
         {"six channels naming other speakers", 6, 0x633, 0x633},
         {"six channels naming none", 6, 0, 0},
         {"six channels naming five speakers", 6, 0x1F, 0},
