@@ -125,7 +125,7 @@ void CutFlow::TearDown()
     for (const Started& other : m_others)
         end_process(other);
     // Also the output of the crash reporter that cut started.
-    expect_no_gtk_complaints(m_home / "cut.log", "cut");
+    expect_no_gtk_complaints(m_home / "cut.log", "cut or the crash reporter it started");
     if (HasFailure() && fs::exists(m_home / "cut.log"))
         std::cout << "cut's output:\n" << read_file(m_home / "cut.log") << "\n";
 }

@@ -99,7 +99,7 @@ protected:
         for (pid_t pid : m_started)
             stop_process(pid);
         // Also the output of the crash reporter that cut started.
-        expect_no_gtk_complaints(m_output, "cut");
+        expect_no_gtk_complaints(m_output, "cut or the crash reporter it started");
         if (HasFailure() && fs::exists(m_output))
             std::cout << "cut's output:\n" << read_file(m_output) << "\n";
     }
