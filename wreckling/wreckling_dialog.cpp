@@ -49,7 +49,9 @@ CWrecklingDlg::CWrecklingDlg(std::wstring dump_path, std::string support_address
       m_dump_written(is_regular_file(m_dump_path)),
       m_support_address(std::move(support_address))
 {
-    m_dialog = gtk_dialog_new();
+    // GTK destroys the dialog itself when it is closed by Escape or by its close box (after its
+    // response): the reference keeps the object valid until the destructor lets it go.
+    m_dialog = GTK_WIDGET(g_object_ref_sink(gtk_dialog_new()));
     gtk_window_set_title(GTK_WINDOW(m_dialog), "Veltrano Crash Reporter");
     gtk_window_set_icon_name(GTK_WINDOW(m_dialog), "dialog-error");
     gtk_window_set_resizable(GTK_WINDOW(m_dialog), FALSE);
@@ -83,6 +85,7 @@ CWrecklingDlg::CWrecklingDlg(std::wstring dump_path, std::string support_address
 CWrecklingDlg::~CWrecklingDlg()
 {
     gtk_widget_destroy(m_dialog);
+    g_object_unref(m_dialog);
 }
 
 void CWrecklingDlg::DoModal()

@@ -309,6 +309,9 @@ void Window::SetWindowText(const std::wstring& text)
 
 bool Window::SetIcon(std::span<const unsigned char> image)
 {
+    // No bytes are no image: the window keeps its icon.
+    if (image.empty())
+        return false;
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     const bool read = gdk_pixbuf_loader_write(loader, image.data(), image.size(), nullptr) &&
                       gdk_pixbuf_loader_close(loader, nullptr);

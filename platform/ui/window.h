@@ -80,7 +80,8 @@ public:
 
     void SetWindowText(const std::wstring& text);
     const std::wstring& GetWindowText() const { return m_text; }
-    // Window icon from the bytes of an image file (PNG); false when they cannot be read.
+    // Window icon from the bytes of an image file (PNG); false, the icon unchanged, when they
+    // cannot be read or there are none.
     bool SetIcon(std::span<const unsigned char> image);
 
     // The tooltip at a client point of a child view, or nothing (the default). GTK asks once the

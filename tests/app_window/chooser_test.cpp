@@ -1,5 +1,6 @@
 // The open and save choosers over the real main window, driven by real keys as a user types:
-// a file opened and a piece exported through them leave no GTK critical message behind.
+// a file opened and a piece exported through them leave no GTK critical message behind (the
+// complaints check of every suite fails the test on one).
 
 #include "main_window.h"
 #include "shown_windows.h"
@@ -17,30 +18,6 @@
 #include <filesystem>
 
 namespace {
-
-// Collects GTK's and GDK's critical messages and warnings while it lives.
-class gtk_complaints {
-public:
-    gtk_complaints()
-    {
-        for (const char* domain : {"Gtk", "Gdk", "GLib-GObject"})
-            m_handlers.emplace_back(domain, g_log_set_handler(domain, levels, record, this));
-    }
-    ~gtk_complaints()
-    {
-        for (const auto& [domain, id] : m_handlers)
-            g_log_remove_handler(domain, id);
-    }
-    std::vector<std::string> messages;
-
-private:
-    static constexpr auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
-    static void record(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self)
-    {
-        static_cast<gtk_complaints*>(self)->messages.push_back(std::string(domain) + ": " + message);
-    }
-    std::vector<std::pair<const char*, guint>> m_handlers;
-};
 
 // The chooser of that title once it is shown and has the keyboard focus.
 GtkWidget* focused_chooser(const std::string& title)
@@ -106,7 +83,6 @@ TEST(Choosers, OpeningAndExportingThroughTheChoosersLeaveNoGtkCriticalMessage)
     run_checked({"sox", "-n", "-r", "44100", "-c", "2", sound.string(), "synth", "3", "sine", "440"});
     const std::filesystem::path piece = folder / "piece.wav";
     shell::ScopedRecordingDesktop desktop;
-    gtk_complaints complaints;
     {
         main_window window(300, 200);
         choose_by_keys(window, L"browse-button", "Open", {"ctrl+l"}, sound.string());
@@ -119,7 +95,7 @@ TEST(Choosers, OpeningAndExportingThroughTheChoosersLeaveNoGtkCriticalMessage)
         gdk_display_sync(gdk_display_get_default());
         ui::PumpMessages();
     }
-    EXPECT_EQ(complaints.messages, std::vector<std::string>{});
+    // A critical message of GTK fails the test through the complaints check of every suite.
 }
 
 }  // namespace

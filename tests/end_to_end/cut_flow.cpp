@@ -1,6 +1,7 @@
 #include "cut_flow.h"
 
 #include "support/child_process.h"
+#include "support/complaints/gtk_complaints.h"
 #include "support/desktop/user_input.h"
 #include "support/eventually.h"
 #include "support/process.h"
@@ -123,6 +124,8 @@ void CutFlow::TearDown()
         end_process({m_cut, start_time(m_cut)});
     for (const Started& other : m_others)
         end_process(other);
+    // Also the output of the crash reporter that cut started.
+    expect_no_gtk_complaints(m_home / "cut.log", "cut or the crash reporter it started");
     if (HasFailure() && fs::exists(m_home / "cut.log"))
         std::cout << "cut's output:\n" << read_file(m_home / "cut.log") << "\n";
 }

@@ -2,6 +2,7 @@
 // private data folder, runtime folder and home, driven by xdotool as a user would.
 
 #include "support/child_process.h"
+#include "support/complaints/gtk_complaints.h"
 #include "support/log_entries.h"
 #include "support/process.h"
 #include "support/settings_file.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -97,6 +99,10 @@ protected:
     {
         for (pid_t pid : m_started)
             stop_process(pid);
+        // Also the output of the crash reporter that cut started.
+        expect_no_gtk_complaints(m_output, "cut or the crash reporter it started");
+        if (HasFailure() && fs::exists(m_output))
+            std::cout << "cut's output:\n" << read_file(m_output) << "\n";
     }
 
     // Starts cut with the arguments (and environment settings before them); its process id.
@@ -106,7 +112,7 @@ protected:
         command.insert(command.end(), environment.begin(), environment.end());
         command.push_back(CUT_PROGRAM);
         command.insert(command.end(), arguments.begin(), arguments.end());
-        m_started.push_back(start_process(command));
+        m_started.push_back(start_process(command, m_output));
         return m_started.back();
     }
 
@@ -226,6 +232,8 @@ protected:
     TempFolder m_temp;
     const fs::path m_data = m_temp / "data" / "Rud";
     std::vector<pid_t> m_started;
+    // The output of the programs started.
+    const fs::path m_output = m_temp / "output.txt";
 };
 
 // On the 1920 x 1080 screen, with the main page's metrics, the rounded shape.
@@ -602,7 +610,7 @@ TEST_F(ProgramTest, ACrashWhoseDumpCannotBeWrittenStillOpensTheReporterForTheLog
     // Root may write anything: the program then runs without that power, as a user would.
     std::vector<std::string> command = without_file_override_command();
     command.push_back(CUT_PROGRAM);
-    m_started.push_back(start_process(command));
+    m_started.push_back(start_process(command, m_output));
     const pid_t program = m_started.back();
     ASSERT_FALSE(main_window().empty());
     chmod(m_data.c_str(), 0500);

@@ -267,9 +267,12 @@ TEST(WindowTest, IconsComeFromImageBytes)
     Frame frame;
     ASSERT_TRUE(frame.CreateFrame(L"", {0, 0, 100, 100}));
     EXPECT_TRUE(frame.SetIcon(png));
+    // Refused without a complaint of GdkPixbuf, which fails the test.
+    const std::vector<unsigned char> text(4096, 'x');
     png.resize(png.size() / 2);
-    EXPECT_FALSE(frame.SetIcon(png));
-    EXPECT_FALSE(frame.SetIcon({}));
+    EXPECT_FALSE(frame.SetIcon(png)) << "half a PNG";
+    EXPECT_FALSE(frame.SetIcon(text)) << "no image";
+    EXPECT_FALSE(frame.SetIcon({})) << "no bytes";
 }
 
 TEST(WindowInputTest, VirtualKeysOfGdkKeys)

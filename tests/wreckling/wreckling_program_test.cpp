@@ -2,6 +2,7 @@
 
 #include "platform/crash/crash_handler.h"
 #include "platform/shell/folders.h"
+#include "support/complaints/gtk_complaints.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/virtual_display.h"
@@ -11,11 +12,13 @@
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -55,6 +58,16 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (m_temp / "no bus").string()).c_str(), 1);
     }
 
+    void TearDown() override
+    {
+        expect_no_gtk_complaints(m_output, "Wreckling");
+        if (HasFailure() && fs::exists(m_output))
+            std::cout << "Wreckling's output:\n" << read_file(m_output) << "\n";
+    }
+
+    // Starts the reporter for the dump, its output kept for TearDown's look at it.
+    pid_t start_reporter(const fs::path& dump) const { return start_process({m_wreckling, dump.string()}, m_output); }
+
     // The first mapped window of the title: one that the window manager manages already.
     static std::string window_named(const std::string& title) { return find_window({"--name", "^" + title + "$"}); }
 
@@ -81,6 +94,7 @@ protected:
     const fs::path m_data = m_temp / "data home #1" / "Rud";
     const fs::path m_bin = m_temp / "bin";
     const fs::path m_dump = m_data / "crash 1#.dmp";
+    const fs::path m_output = m_temp / "output.txt";
     const std::string m_wreckling = fs::path(program_folder()).string() + "/Wreckling";
 };
 
@@ -114,7 +128,7 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
 {
     const VirtualDisplay display(800, 600);
     ASSERT_TRUE(display.ready());
-    pid_t reporter = start_process({m_wreckling, m_dump.string()});
+    pid_t reporter = start_reporter(m_dump);
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
     const std::string one_call = "--utf8\n--subject\nVeltrano Crash Reporter\n--attach\n" + (m_data / "log.txt").string() +
@@ -153,12 +167,43 @@ TEST_F(WrecklingProgramTest, TheDialogSendsOnEnterAndStaysOpenAndClosesOnEscape)
     EXPECT_EQ(calls(), one_call + one_call);
 }
 
+TEST_F(WrecklingProgramTest, EachWayOfClosingTheDialogEndsTheProgram)
+{
+    const VirtualDisplay display(800, 600);
+    ASSERT_TRUE(display.ready());
+    const struct {
+        const char* name;
+        std::vector<std::string> keys;
+    } ways[] = {
+        {"Escape", {"Escape"}},
+        // Send has the focus; Close is next.
+        {"the Close button", {"Tab", "space"}},
+        // The window manager's close, as the caption's close box asks for it.
+        {"the window manager", {"alt+F4"}},
+    };
+    for (const auto& way : ways) {
+        pid_t reporter = start_reporter(m_dump);
+        ASSERT_GT(reporter, 0);
+        const StoppedAtEnd stop_on_failure{reporter};
+        std::string window;
+        ASSERT_TRUE(eventually([&] { return !(window = window_named("Veltrano Crash Reporter")).empty(); })) << way.name;
+        ASSERT_TRUE(activate_window(window)) << way.name;
+        std::vector<std::string> command = {"xdotool", "key"};
+        command.insert(command.end(), way.keys.begin(), way.keys.end());
+        run_checked(command);
+        EXPECT_EQ(exit_status(reporter), 0) << way.name << ": " << read_file(m_output);
+        EXPECT_EQ(calls(), "") << way.name;
+        expect_no_gtk_complaints(m_output, std::string("Wreckling closed by ") + way.name);
+        fs::remove(m_output);
+    }
+}
+
 TEST_F(WrecklingProgramTest, WithoutADumpTheDialogSaysSoAndSendsTheLogAlone)
 {
     const VirtualDisplay display(800, 600);
     ASSERT_TRUE(display.ready());
     // The crash handler could not write the dump: its path names no file.
-    pid_t reporter = start_process({m_wreckling, (m_data / "never written.dmp").string()});
+    pid_t reporter = start_reporter(m_data / "never written.dmp");
     ASSERT_GT(reporter, 0);
     const StoppedAtEnd stop_on_failure{reporter};
 
@@ -187,6 +232,8 @@ TEST_F(WrecklingProgramTest, ACrashEndsInTheReporterDialogForItsDump)
     if (child == 0) {
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        // The reporter that the crash handler starts writes where the program did.
+        dup2(open(m_output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600), STDERR_FILENO);
         crash::CrashHandler handler(data_folder());
         std::abort();
     }
