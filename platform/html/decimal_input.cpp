@@ -57,6 +57,8 @@ bool decimal_input::on_key(const element& self, key_params& params) {
     if (params.is_sinking || params.target != self) return false;
     if (params.type == key_event::character) {
         wchar_t typed = wchar_t(params.key_code);
+        // A decimal comma is shown and read as the point: "0,7" is 0.7, never 7.
+        if (typed == L',') typed = L'.';
         if ((typed >= L'0' && typed <= L'9') || typed == L'.' || typed == L'-') {
             erase_selection();
             m_text.insert(m_caret++, 1, typed);

@@ -1,11 +1,12 @@
 #pragma once
-// Decimal number input: typed digits, a point and a minus edit the text at the caret (Left,
-// Right, Home, End, Backspace, Delete move and erase); Ctrl+A selects the whole text, which the
-// next typed character or erasing key replaces; Up and Down add or take "step"; Enter or
-// losing the focus commits: the number is kept within "minvalue"/"maxvalue" (or "min"/"max"),
-// written with the step's count of decimals, and edit-value-changed is raised when it changed.
-// Text that is not a number returns to the number in use. The value is a float, or undefined
-// while the text is empty.
+// Decimal number input: typed digits, a point and a minus edit the text at the caret (a typed
+// comma is taken as the point and shown as one; Left, Right, Home, End, Backspace, Delete move
+// and erase); Ctrl+A selects the whole text, which the next typed character or erasing key
+// replaces; Up and Down add or take "step"; Enter or losing the focus commits: the number is
+// kept within "minvalue"/"maxvalue" (or "min"/"max"), written with the step's count of
+// decimals, and edit-value-changed is raised when it changed. Text that is not a number (two
+// separators, say) returns to the number in use. The value is a float, or undefined while the
+// text is empty.
 
 #include <optional>
 #include <string>

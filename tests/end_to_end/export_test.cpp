@@ -1,8 +1,9 @@
-// Exporting the selection through the save chooser to each format, as the settings ask, and
-// an existing file kept when the user does not want it replaced.
+// Exporting the selection through the save chooser to each format, as the settings ask, an
+// existing file kept when the user does not want it replaced, and the volume as the user typed it.
 
 #include "tone_flow.h"
 
+#include "support/decoded_audio.h"
 #include "support/process.h"
 
 
@@ -77,6 +78,27 @@ TEST_F(Exporting, EachFormatGetsTheSelectionInTheSettingsQualityAndTheFileManage
         EXPECT_FALSE(event.title.ends_with(" %")) << "an export box came";
     EXPECT_EQ(read_file(existing), bytes);
     EXPECT_EQ(desktop().bus.shown_items().size(), shown_before);
+    EXPECT_EQ(close_cut(), 0);
+}
+
+TEST_F(Exporting, AVolumeTypedWithADecimalCommaIsThatFractionNotTenTimesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start_cut());
+    ASSERT_NO_FATAL_FAILURE(open_tone());
+    // As a user whose habit is a decimal comma: all of the volume replaced by "0,7", then
+    // straight on to Export.
+    click("#volume-adjuster");
+    xdotool({"key", "ctrl+a", "0", "comma", "7"});
+    keep("volume typed with a comma");
+    const fs::path written = folder() / "seven tenths.wav";
+    export_with_chooser(4, written);
+    ASSERT_TRUE(exported(written)) << "not written";
+
+    // The tone rises evenly to its peak at 60 s; ten seconds into the piece, played at 0.7 of
+    // its volume (at 7 it would be clipped at full scale).
+    const Selection selection = default_selection(duration);
+    const double expected = 0.7 * rising_tone_peak * (selection.start / 1000.0 + 10) / 60;
+    EXPECT_NEAR(loudest_sample(ffmpeg_samples(written), probe(written).sample_rate, 10.0), expected, 0.1 * expected);
     EXPECT_EQ(close_cut(), 0);
 }
 

@@ -7,9 +7,6 @@
 #include "support/decoded_audio.h"
 #include "support/sink_recording.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -75,17 +72,6 @@ TEST_F(Keyboard, SpaceOnTheFocusedPlayButtonPlaysPausesAndPlaysOnFromThePause)
     keys({"space"});
     EXPECT_TRUE(sink.wait_for_quiet(mark, 440, 0.001));
     EXPECT_EQ(close_cut(), 0);
-}
-
-// The loudest sample (full scale 1) of a tenth of a second from the second on, both channels.
-double loudest_sample(const std::vector<std::int16_t>& samples, int rate, double second)
-{
-    const auto from = static_cast<std::size_t>(second * rate) * 2;
-    const std::size_t to = std::min(samples.size(), from + static_cast<std::size_t>(rate / 10) * 2);
-    int most = 0;
-    for (std::size_t at = from; at < to; ++at)
-        most = std::max(most, std::abs(int(samples[at])));
-    return most / 32768.0;
 }
 
 TEST_F(Keyboard, AFileOpenedCutListenedToAndExportedWithKeysAloneIsWrittenAsChosen)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -31,6 +32,16 @@ void make_rising_tone(const std::filesystem::path& file, int seconds)
     run_checked({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", std::to_string(seconds), "sine", "440",
                  "vol", std::to_string(rising_tone_peak), "fade", "t", std::to_string(seconds)});
     run_checked({"sox", wav, file.string()});
+}
+
+double loudest_sample(const std::vector<std::int16_t>& samples, int rate, double second)
+{
+    const auto from = static_cast<std::size_t>(second * rate) * 2;
+    const std::size_t to = std::min(samples.size(), from + static_cast<std::size_t>(rate / 10) * 2);
+    int most = 0;
+    for (std::size_t at = from; at < to; ++at)
+        most = std::max(most, std::abs(int(samples[at])));
+    return most / 32768.0;
 }
 
 double analysed_duration(const std::filesystem::path& file)

@@ -1,13 +1,19 @@
 #pragma once
 // The media files of the flows, made with sox, and what the engine and ffprobe tell of files.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A stereo 440 Hz tone of the length whose amplitude rises evenly from 0 at the start to 0.8 at
 // the end, so that how loud it plays tells where in the file playback is. MP3 for ".mp3".
 void make_rising_tone(const std::filesystem::path& file, int seconds);
 constexpr double rising_tone_peak = 0.8;
+
+// The loudest sample (full scale 1) of a tenth of a second from the second on, of interleaved
+// 16-bit stereo samples at the rate.
+double loudest_sample(const std::vector<std::int16_t>& samples, int rate, double second);
 
 // The file's duration in seconds as the program's engine analyses it (engine_cli).
 double analysed_duration(const std::filesystem::path& file);

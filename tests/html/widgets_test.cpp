@@ -245,6 +245,13 @@ TEST(Widgets, DecimalInputSelectsAllWithCtrlAAndTakesBackTextThatIsNoNumber) {
         {"typed behind the number: not a number", {}, L"0.5", false, L"1.0", 1.0},
         {"the same committed by Enter", {}, L"0.5", true, L"1.0", 1.0},
         {"a lone minus", {html::vk::letter_a}, L"-", false, L"1.0", 1.0},
+        // A decimal comma is the point; a second separator makes no number, never a larger one.
+        {"a decimal comma", {html::vk::letter_a}, L"0,7", false, L"0.7", 0.7},
+        {"the same with a point", {html::vk::letter_a}, L"0.7", true, L"0.7", 0.7},
+        {"a comma first", {html::vk::letter_a}, L",5", true, L"0.5", 0.5},
+        {"two commas", {html::vk::letter_a}, L"1,2,3", false, L"1.0", 1.0},
+        {"a comma and a point", {html::vk::letter_a}, L"1,2.3", true, L"1.0", 1.0},
+        {"a lone comma", {html::vk::letter_a}, L",", true, L"1.0", 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
