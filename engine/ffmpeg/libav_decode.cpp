@@ -9,6 +9,10 @@
 #include "engine/ffmpeg/libav_interrupt.h"
 #include "engine/ffmpeg/libav_sample_convert.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -84,6 +88,20 @@ std::uint64_t native_mask(const AVChannelLayout& layout, int channels)
     return layout.order == AV_CHANNEL_ORDER_NATIVE && layout.nb_channels == channels ? layout.u.mask : 0;
 }
 
+// A descriptor that names the regular file of that name without opening it for reading (a FIFO
+// put in its place is never opened by this); -1 when it is no regular file.
+int open_regular_file_path(const std::string& name)
+{
+    const int descriptor = open(name.c_str(), O_PATH | O_CLOEXEC);
+    if (descriptor < 0)
+        return -1;
+    struct stat info{};
+    if (fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode))
+        return descriptor;
+    close(descriptor);
+    return -1;
+}
+
 std::int64_t frames_of(double seconds, int rate)
 {
     const double frames = seconds * rate + 0.5;
@@ -94,17 +112,19 @@ std::int64_t frames_of(double seconds, int rate)
 
 }  // namespace
 
-int open_input_file(AVFormatContext** context, const std::string& name)
+int open_input_file(AVFormatContext** context, const std::string& name, int descriptor)
 {
     *context = nullptr;
     // The name is a local file's, never a URL: "file:" in front, and no other protocol allowed.
     const std::string url = "file:" + name;
+    // The file open on a descriptor is opened anew through its link in /proc: the same file.
+    const std::string read_url = descriptor < 0 ? url : "file:/proc/self/fd/" + std::to_string(descriptor);
     AVDictionary* options = nullptr;
     libav::av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVIOContext* io = nullptr;
     // A stop ends a read that waits (a pipe whose writer writes no more).
     const AVIOInterruptCB interrupt = stop_interrupt_callback(name);
-    int result = libav::avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    int result = libav::avio_open2(&io, read_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     libav::av_dict_free(&options);
     if (result < 0)
         return result;
@@ -153,6 +173,8 @@ LibavDecode::~LibavDecode()
 {
     delete stream;
     close_input_file(&format_context);
+    if (descriptor >= 0)
+        close(descriptor);
     LibavDLL::release();
 }
 
@@ -161,7 +183,8 @@ bool LibavDecode::open()
     bool opened = false;
     try {
         const std::string name = wide_to_narrow(path);
-        if (open_input_file(&format_context, name) < 0)
+        descriptor = open_regular_file_path(name);
+        if (open_input_file(&format_context, name, descriptor) < 0)
             write_log(narrow_message("Decoder::OpenFile() failed for file {1}", name));
         else if (libav::avformat_find_stream_info(format_context, nullptr) < 0)
             write_log(narrow_message("Decoder:FindInfo() failed for file {1}", name));
@@ -174,6 +197,9 @@ bool LibavDecode::open()
         delete stream;
         stream = nullptr;
         close_input_file(&format_context);
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
     }
     return opened;
 }

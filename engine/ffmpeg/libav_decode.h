@@ -10,8 +10,10 @@ struct AVFormatContext;
 struct DecoderStream;
 
 // Opens and probes the named file (a local file only, never another protocol) into a new
-// input context. 0 on success; else a negative number and the context null.
-int open_input_file(AVFormatContext** context, const std::string& name);
+// input context. With a descriptor (not -1) the bytes are those of the file open on it, and the
+// name gives only the hints of its format. 0 on success; else a negative number and the context
+// null.
+int open_input_file(AVFormatContext** context, const std::string& name, int descriptor);
 
 // Closes an input that open_input_file opened, with its file, and sets the context to null.
 void close_input_file(AVFormatContext** context);
@@ -39,6 +41,9 @@ public:
     int channels = 0;
     std::int64_t frames = 0;  // announced length in sample frames; 0 when unknown
     std::uint64_t speaker_mask = 0;  // the decoder's native channel mask; 0 when it tells none
+    // A regular file is read through the file open on this descriptor (held while the decoder
+    // exists), so that what becomes of the file read can be asked of it; -1 for anything else.
+    int descriptor = -1;
 
 private:
     bool open();

@@ -220,6 +220,14 @@ const sox_format_handler_t libav_format_handler = {
     sizeof(libav_priv),
 };
 
+// The decoder of a file that the handler reads; null for every other file.
+const LibavDecode* decoder_of(const sox_format_t* file)
+{
+    if (file->handler.startread != libav_startread || !file->priv)
+        return nullptr;
+    return static_cast<const libav_priv*>(file->priv)->decoder;
+}
+
 }  // namespace
 
 const sox_format_handler_t* libav_format_fn()
@@ -229,8 +237,12 @@ const sox_format_handler_t* libav_format_fn()
 
 std::uint64_t libav_speaker_mask(const sox_format_t* file)
 {
-    if (file->handler.startread != libav_startread || !file->priv)
-        return 0;
-    const LibavDecode* decoder = static_cast<const libav_priv*>(file->priv)->decoder;
+    const LibavDecode* decoder = decoder_of(file);
     return decoder ? decoder->speaker_mask : 0;
+}
+
+int libav_input_descriptor(const sox_format_t* file)
+{
+    const LibavDecode* decoder = decoder_of(file);
+    return decoder ? decoder->descriptor : -1;
 }

@@ -12,3 +12,7 @@ const sox_format_handler_t* libav_format_fn();
 // decoded stream, the bits of speaker_mask.h); 0 when FFmpeg does not tell them and for every
 // other file.
 std::uint64_t libav_speaker_mask(const sox_format_t* file);
+
+// The descriptor on the regular file that the handler reads (LibavDecode::descriptor); -1 for
+// anything else and for every other file.
+int libav_input_descriptor(const sox_format_t* file);

@@ -1,22 +1,29 @@
 #pragma once
-// Whether a regular file changed in place (cut short, overwritten, written to) since a moment:
-// its size or its time of last modification differ while it is still the same file. A file put
-// in its place under its name is another one; the file that was opened stays as it was.
+// What became of an open regular file since it was opened, seen through a descriptor on it: cut
+// short (smaller than it was), or changed otherwise (written to, made longer, its time of last
+// modification set). The descriptor reaches the file that was opened whatever its name names
+// now: a file put in its place under its name is another one and leaves this one as it was.
 
 #include <sys/types.h>
 
 #include <ctime>
 #include <optional>
-#include <string>
+
+enum class FileChangeKind { none, cut_short, changed };
 
 class FileChange {
 public:
     // Nothing to watch: never changed.
     FileChange() = default;
-    // Takes the state of the file of that name now; anything but a regular file never changes.
-    explicit FileChange(const char* name);
+    // Takes the state of the file open on the descriptor now; anything but a regular file (or no
+    // descriptor, -1) never changes. The descriptor stays open while kind() is asked.
+    explicit FileChange(int descriptor);
 
-    bool changed() const;
+    // The file is read through another descriptor from now on (opened anew): another file than
+    // the one first seen counts as changed.
+    void follow(int descriptor) { m_descriptor = descriptor; }
+
+    FileChangeKind kind() const;
 
 private:
     struct State {
@@ -25,8 +32,8 @@ private:
         off_t size;
         timespec modified;
     };
-    static std::optional<State> state_of(const std::string& name);
+    static std::optional<State> state_of(int descriptor);
 
-    std::string m_name;
+    int m_descriptor = -1;
     std::optional<State> m_start;
 };

@@ -4,14 +4,29 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
+#include "engine/ffmpeg/libav_format.h"
 #include "engine/io/format_table.h"
 #include "engine/io/held_length.h"
 #include "engine/io/sox_file_log.h"
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
+
+namespace {
+
+// The descriptor through which the handle reads its file: SoX's stream, or the one that the
+// FFmpeg format handler holds; -1 when it has none.
+int read_descriptor(const sox_format_t* handle)
+{
+    if (handle->fp)
+        return fileno(static_cast<FILE*>(handle->fp));
+    return libav_input_descriptor(handle);
+}
+
+}  // namespace
 
 InputFile::InputFile(const FileParameter& param)
     : m_volume(param.volume),
@@ -28,7 +43,7 @@ InputFile::InputFile(const FileParameter& param)
     m_encoding = m_handle->encoding;
     m_oob = m_handle->oob;
     m_oob.comments = sox_copy_comments(m_handle->oob.comments);
-    m_change = FileChange(m_handle->filename);
+    m_change = FileChange(read_descriptor(m_handle));
 }
 
 InputFile::~InputFile()
@@ -129,6 +144,7 @@ bool InputFile::seek(std::uint64_t offset)
         m_earlier_clips += m_handle->clips;
         sox_close(m_handle);
         m_handle = target;
+        m_change.follow(read_descriptor(m_handle));
     }
     return true;
 }

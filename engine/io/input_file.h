@@ -40,8 +40,9 @@ public:
     std::uint64_t announced_length() const { return m_announced_length; }
     // The announced length is SoX's estimate (an MP3's), which may be off by a frame or more.
     bool length_estimated() const;
-    // The file was changed in place (cut short, overwritten) since it was opened.
-    bool changed_since_open() const { return m_change.changed(); }
+    // What became of the file read (a regular one) since it was opened: seen through the
+    // descriptor that reads it, so a file put in its place under its name changes nothing.
+    FileChangeKind change_since_open() const { return m_change.kind(); }
     sox_encodinginfo_t* encoding() { return &m_encoding; }
     sox_oob_t* oob() { return &m_oob; }
     // Sets the channel count of a file that does not tell it.

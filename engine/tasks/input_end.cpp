@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-bool input_ended_early(const InputEnd& end, std::optional<std::uint64_t> selection_end, double rate)
+namespace {
+
+bool ended_before_expected(const InputEnd& end, std::optional<std::uint64_t> selection_end, double rate)
 {
-    if (end.file_changed)
-        return true;
-    if (!selection_end)
+    if (!end.reached_end || !selection_end)
         return false;
     const std::uint64_t expected =
         end.announced_frames != 0 ? std::min(*selection_end, end.announced_frames) : *selection_end;
@@ -17,4 +17,19 @@ bool input_ended_early(const InputEnd& end, std::optional<std::uint64_t> selecti
     // A quarter of a second, or a hundredth of what was expected when that is more.
     const double tolerance = std::max(rate / 4, static_cast<double>(expected) / 100);
     return static_cast<double>(expected - end.frame) > tolerance;
+}
+
+}  // namespace
+
+InputFault input_fault(const InputEnd& end, std::optional<std::uint64_t> selection_end, double rate)
+{
+    switch (end.change) {
+    case FileChangeKind::cut_short:
+        return InputFault::ended_early;
+    case FileChangeKind::changed:
+        return InputFault::changed;
+    case FileChangeKind::none:
+        break;
+    }
+    return ended_before_expected(end, selection_end, rate) ? InputFault::ended_early : InputFault::none;
 }

@@ -1,23 +1,33 @@
 #pragma once
-// Whether an export's input ended before what its selection expected of it: the end of the
-// selection or the length the input announced, whichever comes first. A file cut short, or
-// damaged, ends so. Only an announced length that is SoX's estimate (an MP3's, which may be a
-// frame or two too long) is given a tolerance; every other length is exact.
+// What went wrong with an export's input, judged once it has been read: its file changed while it
+// was read, or it ended before what its selection expected of it.
 //
-// An export of the whole input takes everything the file holds and expects no length, since a
-// header may announce a wrong one (a WAV written to a pipe, an MP3 whose tags make its estimate
-// too long). What no header tells is a file changed in place (cut short, overwritten) while it
-// is read: an input that reached its end so ended early, with or without a selection.
+// A file that changed in place while it was read (written to, made longer, its time of last
+// modification set) gave bytes of which the export cannot tell which version they are: it failed,
+// whether or not the reading reached the end of the file, since a selection ends before it. A file
+// cut short ended early.
+//
+// Otherwise an input ended early when it reached its end before the end of the selection or the
+// length it announced, whichever comes first: a file cut short before it was opened, or damaged.
+// Only an announced length that is SoX's estimate (an MP3's, which may be a frame or two too long)
+// is given a tolerance; every other length is exact. An export of the whole input takes everything
+// the file holds and expects no length, since a header may announce a wrong one (a WAV written to
+// a pipe, an MP3 whose tags make its estimate too long).
+
+#include "engine/io/file_change.h"
 
 #include <cstdint>
 #include <optional>
 
 struct InputEnd {
-    std::uint64_t frame;              // where the input ended
+    std::uint64_t frame;              // where the input stopped being read
     std::uint64_t announced_frames;   // what its header announced, 0 when unknown
     bool estimated;                   // the announced length is an estimate
-    bool file_changed;                // the file changed in place while it was read
+    bool reached_end;                 // the last read found nothing more
+    FileChangeKind change;            // what became of its file while it was read
 };
 
+enum class InputFault { none, ended_early, changed };
+
 // selection_end: none for the whole input.
-bool input_ended_early(const InputEnd& end, std::optional<std::uint64_t> selection_end, double rate);
+InputFault input_fault(const InputEnd& end, std::optional<std::uint64_t> selection_end, double rate);

@@ -196,22 +196,25 @@ void TaskSession::execute_task()
 
 void TaskSession::finish_output(TemporaryOutput* temporary)
 {
-    // The output is whole only when the input was read without error and to the end the task
-    // expected of it, something was written and the output closed cleanly; otherwise the task
-    // fails and an existing output stays as it was.
+    // The output is whole only when the input was read without error, unchanged and to the end
+    // the task expected of it, something was written and the output closed cleanly; otherwise the
+    // task fails and an existing output stays as it was.
     const bool edit = m_parameters->mode == 0;
     const bool read_failed = m_source->read_failed();
-    const bool ended_early = edit && input_ended_early();
+    const InputFault input = edit ? input_fault() : InputFault::none;
     const bool nothing_written = edit && m_sink->frames_written == 0;
     const int close_result = m_sink->close();
     cleanup();
     if (m_stop)
         return;
+    // A file changed under the reader explains whatever else its reading met.
+    if (input == InputFault::changed)
+        VL_THROW(catalog_message(L"The input file changed while it was read."));
     if (read_failed)
         VL_THROW(catalog_message(L"Failed in reading the input file."));
     if (close_result != SOX_SUCCESS)
         VL_THROW(catalog_message(L"Failed in writing the output file."));
-    if (ended_early)
+    if (input == InputFault::ended_early)
         VL_THROW(catalog_message(L"The input file ended sooner than expected."));
     if (nothing_written)
         VL_THROW(catalog_message(L"Nothing was written to the output file."));
@@ -225,15 +228,15 @@ void TaskSession::finish_output(TemporaryOutput* temporary)
     m_complete = true;
 }
 
-bool TaskSession::input_ended_early()
+InputFault TaskSession::input_fault()
 {
     const auto* file = dynamic_cast<const SingleFileSource*>(m_source.get());
-    if (!file || !m_source->is_eof())
-        return false;
+    if (!file)
+        return InputFault::none;
     const double rate = m_source->signal()->rate;
     const InputEnd end{file->frame_position(), file->announced_frames(), file->input->length_estimated(),
-                       file->input->changed_since_open()};
-    return ::input_ended_early(end, selection_end(*m_parameters, rate), rate);
+                       m_source->is_eof(), file->input->change_since_open()};
+    return ::input_fault(end, selection_end(*m_parameters, rate), rate);
 }
 
 void TaskSession::create_user_effects()

@@ -8,6 +8,7 @@
 // thread, however the task ends; stop() returns only after it has run.
 
 #include "engine/command/options.h"
+#include "engine/tasks/input_end.h"
 #include "engine/tasks/worker_thread.h"
 
 #include <sox.h>
@@ -50,9 +51,9 @@ private:
     void run();
     void execute_task();
     void finish_output(class TemporaryOutput* temporary);
-    // The file input of an edit reached its end before the selection's or its own (input_end.h),
-    // or while its file was changed in place.
-    bool input_ended_early();
+    // What went wrong with the file input of an edit (input_end.h): its file changed while it was
+    // read, or it reached its end before the selection's or its own.
+    InputFault input_fault();
     void create_user_effects();
     void set_source_channels();
     void cleanup();

@@ -232,6 +232,19 @@ public:
     // Everything that the test gave has been read: a reader of it waits for more.
     bool drained() const { return queued() == 0; }
 
+    // Reads everything until the tool has closed its end (the test's own writing end closed
+    // first), so that the tool's writes go on.
+    void read_to_end()
+    {
+        if (m_probe >= 0)
+            close(m_probe);
+        m_probe = -1;
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        char buffer[65536];
+        for (ssize_t n = 1; n > 0 || (n < 0 && errno == EINTR);)
+            n = read(m_fd, buffer, sizeof buffer);
+    }
+
 private:
     int queued() const
     {
@@ -628,61 +641,113 @@ std::filesystem::path long_tone(const TempFolder& folder)
     return path;
 }
 
-TEST_F(EngineCliFaultsTest, AnExportOfAnInputCutShortOrOverwrittenWhileItIsReadFailsAndKeepsTheOldFile)
+// Ways of changing an input file while it is read.
+enum class Change { cut_short, rewritten_shorter, overwritten, touched, lengthened, replaced };
+const char* const change_names[] = {"cut short", "rewritten shorter", "overwritten in place", "touched",
+                                    "made longer", "replaced under its name"};
+
+void change_file(const std::filesystem::path& file, Change change)
+{
+    const std::string bytes = read_file(file);
+    const std::string kept = bytes.substr(0, bytes.size() * 187 / 600);
+    switch (change) {
+    case Change::cut_short:
+        std::filesystem::resize_file(file, kept.size());
+        break;
+    case Change::rewritten_shorter:
+        write_file(file, kept);
+        break;
+    case Change::overwritten: {
+        // Up to 4 MB of other bytes from a quarter of the file on, its size kept.
+        const std::string other(std::min<std::size_t>(4 << 20, bytes.size() / 2), 'Z');
+        const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(pwrite(fd, other.data(), other.size(), static_cast<off_t>(bytes.size() / 4)),
+                  static_cast<ssize_t>(other.size()));
+        close(fd);
+        break;
+    }
+    case Change::touched:
+        std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now());
+        break;
+    case Change::lengthened: {
+        const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string more(65536, 'Z');
+        EXPECT_EQ(write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+        close(fd);
+        break;
+    }
+    case Change::replaced: {
+        // Another file, cut short, put in its place under its name.
+        const std::filesystem::path other = file.string() + ".new";
+        write_file(other, kept);
+        std::filesystem::rename(other, file);
+        break;
+    }
+    }
+}
+
+TEST_F(EngineCliFaultsTest, AnExportOfAnInputChangedWhileItIsReadFailsAndSaysHow)
 {
     const auto tone = long_tone(m_folder);
     run_checked({"sox", tone.string(), (m_folder / "long.mp3").string()});
     run_checked({"sox", tone.string(), (m_folder / "long.ogg").string()});
     run_checked({"ffmpeg", "-v", "error", "-i", tone.string(), (m_folder / "long.m4a").string()});
     const TempFolder logs;
-    const auto output = m_folder / "out.wav";
-    constexpr std::uintmax_t output_bytes = 600 * 16000;
+    const std::string ended = "The input file ended sooner than expected.";
+    const std::string changed = "The input file changed while it was read.";
+    const std::string whole, selection = " trim 0 300";
     struct Case {
-        std::string input;
-        bool overwrite;   // written anew with less, else cut short in place
+        std::string input, effects;
+        Change change;
+        std::string status;
     };
-    const Case cases[] = {{"long.wav", false}, {"long.wav", true}, {"long.mp3", false}, {"long.ogg", false}, {"long.m4a", false}};
+    const Case cases[] = {
+        {"long.wav", whole, Change::cut_short, ended},
+        {"long.wav", whole, Change::rewritten_shorter, ended},
+        {"long.mp3", whole, Change::cut_short, ended},
+        {"long.ogg", whole, Change::cut_short, ended},
+        {"long.m4a", whole, Change::cut_short, ended},
+        {"long.wav", whole, Change::touched, changed},
+        {"long.wav", whole, Change::lengthened, changed},
+        {"long.wav", selection, Change::overwritten, changed},
+        {"long.mp3", selection, Change::overwritten, changed},
+        {"long.m4a", selection, Change::overwritten, changed},
+        {"long.wav", selection, Change::touched, changed},
+        {"long.m4a", selection, Change::lengthened, changed},
+        {"long.wav", selection, Change::cut_short, ended},
+        {"long.m4a", selection, Change::cut_short, ended},
+        {"long.wav", selection, Change::replaced, "success"},
+        {"long.m4a", selection, Change::replaced, "success"},
+    };
     for (const Case& c : cases) {
-        const std::string label = c.input + (c.overwrite ? ", overwritten" : ", cut short");
+        const std::string label = c.input + c.effects + ", " + change_names[static_cast<int>(c.change)];
         const auto input = m_folder / ("in" + c.input.substr(c.input.find('.')));
         std::filesystem::copy_file(m_folder / c.input, input, std::filesystem::copy_options::overwrite_existing);
-        write_file(output, "precious");
+        // Its time of last modification an hour back: a write in the same tick of the clock as
+        // the copy would leave it as it was.
+        std::filesystem::last_write_time(input, std::filesystem::last_write_time(input) - std::chrono::hours(1));
+        // The export writes into a FIFO that the test does not read until it has changed the
+        // input: with the pipe full, the export waits a few seconds into its input however fast
+        // it runs, and the change comes while it reads. (An AU file, whose header a writer that
+        // cannot seek back leaves right; a WAV's it cannot.)
+        HeldFifo output(m_folder / "out.au", HeldFifo::reader);
+        ASSERT_TRUE(output.ready()) << label;
         const auto printed = logs / "printed.txt";
         std::filesystem::remove(printed);
-        const pid_t pid = start_process({engine_cli(), "edit " + quoted(input) + " " + quoted(output)}, printed);
+        const pid_t pid = start_process({engine_cli(), "edit " + quoted(input) + " " + quoted(m_folder / "out.au") + c.effects}, printed);
         ASSERT_GT(pid, 0);
-        // Stopped once its output holds some samples, the export has read a small part of its
-        // input; what follows is cut away from under it before it goes on.
-        std::filesystem::path temporary;
-        const bool writing = eventually([&] {
-            for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
-                std::error_code error;
-                if (entry.path().filename().string().starts_with("vlcuttemp") && entry.file_size(error) > 65536) {
-                    temporary = entry.path();
-                    return true;
-                }
-            }
-            return false;
-        });
-        kill(pid, SIGSTOP);
-        std::error_code error;
-        const std::uintmax_t written = std::filesystem::file_size(temporary, error);
-        if (!writing || error || written >= output_bytes / 2) {
-            kill(pid, SIGCONT);
+        const bool waiting = eventually([&] { return output.filled(); }, std::chrono::seconds(static_cast<int>(run_bound_seconds)));
+        if (!waiting)
             stop_process(pid);
-            FAIL() << label << ": the export was not caught early";
-        }
-        const std::string bytes = read_file(input);
-        const std::string kept = bytes.substr(0, bytes.size() * 187 / 600);
-        if (c.overwrite)
-            write_file(input, kept);
-        else
-            std::filesystem::resize_file(input, kept.size());
-        kill(pid, SIGCONT);
-        EXPECT_EQ(wait_for_process(pid, std::chrono::seconds(static_cast<int>(run_bound_seconds))), 1) << label;
-        EXPECT_EQ(last_block(read_file(printed))["status"], "The input file ended sooner than expected.") << label;
-        EXPECT_TRUE(read_file(output) == "precious") << label;
+        ASSERT_TRUE(waiting) << label << ": the export never wrote";
+        change_file(input, c.change);
+        output.read_to_end();
+        EXPECT_EQ(wait_for_process(pid, std::chrono::seconds(static_cast<int>(run_bound_seconds))), c.status == "success" ? 0 : 1) << label;
+        EXPECT_EQ(last_block(read_file(printed))["status"], c.status) << label;
     }
+    expect_only({"long.wav", "long.mp3", "long.ogg", "long.m4a", "in.wav", "in.mp3", "in.ogg", "in.m4a"});
 }
 
 // The bytes of a FLAC file whose header announces that many frames (its STREAMINFO's 36-bit
