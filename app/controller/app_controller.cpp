@@ -57,7 +57,7 @@ const app_controller::gate_row app_controller::gate[] = {
     {state_playing, engine_playing, engine_idle, L"play", &app_controller::play_again},
     {state_playing, engine_playing, engine_idle, L"seek", &app_controller::seek},
     {state_playing, engine_playing, engine_idle, L"reset", &app_controller::stop_playing},
-    {state_editing, engine_editing, engine_editing, L"reset", &app_controller::stop_editing},
+    {state_editing, engine_editing, engine_editing, L"reset", &app_controller::pass_reset},
 };
 
 app_controller::app_controller(engine_port& engine, sleeper wait) : engine(engine), wait(std::move(wait))
@@ -120,7 +120,6 @@ bool app_controller::start_editing(const std::wstring& line)
 {
     if (!passed_and_accepted(line))
         return false;
-    edit_stopped = false;
     edit_timer().start();
     set_state(state_editing);
     return true;
@@ -182,12 +181,6 @@ bool app_controller::stop_playing(const std::wstring&)
 {
     leave_playing();
     return true;
-}
-
-bool app_controller::stop_editing(const std::wstring&)
-{
-    edit_stopped = true;
-    return reset_engine();
 }
 
 bool app_controller::reset_engine()
@@ -295,7 +288,9 @@ void app_controller::on_edit_timer()
             edit_timer().stop();
             set_state(state_idle);
             const std::wstring status = engine.status_text();
-            if (edit_stopped) {
+            // Whether a stop ended the edit is the engine's to say: one that came while the
+            // output was replaced found the edit complete, and the new file is in place.
+            if (engine.last_task_stopped()) {
                 converted_file_signal(false);
             } else if (status == L"success") {
                 progress_signal(engine.progress());

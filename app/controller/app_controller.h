@@ -75,7 +75,6 @@ private:
     bool play_again(const std::wstring& line);
     bool seek(const std::wstring& line);
     bool stop_playing(const std::wstring& line);
-    bool stop_editing(const std::wstring& line);
 
     bool reset_engine();
     bool passed_and_accepted(const std::wstring& line);
@@ -87,8 +86,6 @@ private:
     engine_port& engine;
     sleeper wait;
     int state = state_idle;
-    // Set when a running edit was stopped: it ends unconverted although the engine says "success".
-    bool edit_stopped = false;
 
     boost::signals2::signal<void(bool)> loaded_file_signal;
     boost::signals2::signal<void(const WaveformPeaks&)> waveform_signal;

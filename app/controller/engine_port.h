@@ -23,4 +23,7 @@ public:
     virtual double play_position() = 0;
     virtual double duration() = 0;
     virtual WaveformPeaks waveform() = 0;
+    // Whether the last task was stopped before it was complete. A stop that comes while an
+    // export replaces its output finds it complete: the new file is in place.
+    virtual bool last_task_stopped() = 0;
 };

@@ -9,3 +9,4 @@ std::wstring task_manager_port::status_text() { return TaskManager::status_text(
 double task_manager_port::play_position() { return TaskManager::play_position(); }
 double task_manager_port::duration() { return TaskManager::duration(); }
 WaveformPeaks task_manager_port::waveform() { return TaskManager::waveform(); }
+bool task_manager_port::last_task_stopped() { return TaskManager::instance().last_task_stopped(); }

@@ -12,4 +12,5 @@ public:
     double play_position() override;
     double duration() override;
     WaveformPeaks waveform() override;
+    bool last_task_stopped() override;
 };

@@ -9,6 +9,8 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/uri_list.h"
 
+#include <utility>
+
 namespace {
 
 // A web address that Help opens in place of the program's own help page: a build setting,
@@ -79,8 +81,9 @@ bool CMainView::bind_controller(app_core* controller)
                 progress_sink(done);
         });
         controller->register_ui_handler_converted_file([this](bool converted) {
-            if (converted_sink)
-                converted_sink(converted);
+            // One notice ends one export.
+            if (const auto sink = std::exchange(converted_sink, nullptr))
+                sink(converted);
         });
         controller->register_ui_handler_status([this](int state) { show_status(state); });
     } catch (const std::exception& error) {

@@ -73,9 +73,11 @@ private:
     // Commands and dialogs (main_view_commands.cpp).
     // Runs the box of a task the controller accepted: the progress and the end notice
     // (on_end) go to it while it runs; afterwards a box that could not be opened is told to
-    // the user, and one ended by Cancel or a failure stops the engine.
+    // the user, and one ended by Cancel or a failure stops the engine. The end notice of a
+    // task whose box the user closed comes after that stop and goes to after_cancel.
     template <class Box>
-    void run_task_box(Box& box, std::function<void(bool)>& end_sink, std::function<void(bool)> on_end);
+    void run_task_box(Box& box, std::function<void(bool)>& end_sink, std::function<void(bool)> on_end,
+                      std::function<void(bool)> after_cancel = nullptr);
     void analyze_file(const std::wstring& path);
     void browse_file();
     void play();

@@ -12,6 +12,7 @@
 #include "app/views/output_checks.h"
 #include "base/guarded.h"
 #include "base/text_convert.h"
+#include "platform/shell/launch.h"
 #include "platform/ui/file_chooser.h"
 #include "platform/ui/message_box.h"
 
@@ -50,19 +51,28 @@ private:
 }  // namespace
 
 template <class Box>
-void CMainView::run_task_box(Box& box, std::function<void(bool)>& end_sink, std::function<void(bool)> on_end)
+void CMainView::run_task_box(Box& box, std::function<void(bool)>& end_sink, std::function<void(bool)> on_end,
+                             std::function<void(bool)> after_cancel)
 {
     int answer;
+    bool ended = false;
     {
         const box_sinks sinks(progress_sink, end_sink);
         progress_sink = [&box](double done) { box.SetProgress(done); };
-        end_sink = std::move(on_end);
+        end_sink = [&ended, &on_end](bool result) {
+            ended = true;
+            on_end(result);
+        };
         answer = box.DoModal();
     }
-    if (answer == -1)
+    if (answer == -1) {
         ui::MessageBox(box_failed, ui::MB_OK);
-    else if (answer == ui::IDCANCEL)
+    } else if (answer == ui::IDCANCEL) {
+        // Closed by the user before the task's end: the end notice still comes, after the stop.
+        if (!ended)
+            end_sink = std::move(after_cancel);
         command_sink(L"reset");
+    }
 }
 
 void CMainView::analyze_file(const std::wstring& path)
@@ -160,11 +170,19 @@ void CMainView::export_selection()
         return;
 
     CExportBoxFrame box(this, *output);
-    run_task_box(box, converted_sink, [&box](bool converted) {
-        if (converted)
-            box.view().ShowOutputFile();
-        box.EndDialog(converted ? ui::IDOK : ui::IDCANCEL);
-    });
+    run_task_box(
+        box, converted_sink,
+        [&box](bool converted) {
+            if (converted)
+                box.view().ShowOutputFile();
+            box.EndDialog(converted ? ui::IDOK : ui::IDCANCEL);
+        },
+        // A Cancel that comes while the engine replaces the old file with the finished export
+        // is too late to stop it: the export is whole and shown as any finished export is.
+        [path = *output](bool converted) {
+            if (converted)
+                shell::show_in_file_manager(path);
+        });
 }
 
 bool CMainView::output_can_be_written(const std::wstring& input, const std::wstring& output)

@@ -46,7 +46,8 @@ public:
     double current_duration();
     // Empty while an analysis runs or when there is none.
     WaveformPeaks current_waveform() const;
-    // Whether the last task was ended by "reset" (its status text stays "success").
+    // Whether "reset" ended the last task before it was complete (its status text stays
+    // "success"); a reset that came while an export replaced its output found it complete.
     bool last_task_stopped() const;
 
 private:

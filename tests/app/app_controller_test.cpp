@@ -238,18 +238,35 @@ TEST_F(ControllerTest, TimerBodiesEndTheirStateBeforeRaisingTheEndSignalsInOrder
     }
 }
 
-TEST_F(ControllerTest, StoppedEditEndsUnconvertedAlthoughTheEngineSaysSuccess)
+TEST_F(ControllerTest, AResetEditEndsAsTheEngineSaysItEnded)
 {
-    enter(state_editing);
-    EXPECT_TRUE(m_controller->execute(L"reset"));
-    m_controller->on_edit_timer();
-    EXPECT_EQ(m_recorder->events, (std::vector<std::string>{"status 0", "converted false"}));
+    struct Case {
+        const char* name;
+        bool reset_finds_task_complete;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        // Stopped: the old file stays, although the engine's status says "success".
+        {"stopped", false, {"status 0", "converted false"}},
+        // The reset came while the edit replaced its output: the new file is in place.
+        {"too late to stop", true, {"status 0", "progress 0.25", "converted true"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        enter(state_editing);
+        m_engine.reset_finds_task_complete = c.reset_finds_task_complete;
+        EXPECT_TRUE(m_controller->execute(L"reset"));
+        EXPECT_EQ(m_engine.lines, std::vector<std::wstring>{L"reset"});
+        m_controller->on_edit_timer();
+        EXPECT_EQ(m_recorder->events, c.events);
 
-    // The next edit is reported on its own merits.
-    enter(state_editing);
-    m_engine.engine_state = engine_idle;
-    m_controller->on_edit_timer();
-    EXPECT_EQ(m_recorder->events, (std::vector<std::string>{"status 0", "progress 0.25", "converted true"}));
+        // The next edit is reported on its own merits.
+        enter(state_editing);
+        m_engine.engine_state = engine_idle;
+        m_controller->on_edit_timer();
+        EXPECT_EQ(m_recorder->events, (std::vector<std::string>{"status 0", "progress 0.25", "converted true"}));
+    }
 }
 
 TEST_F(ControllerTest, DestructionStopsTheEngineAndEveryTimer)

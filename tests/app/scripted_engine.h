@@ -18,19 +18,25 @@ public:
     int answer = 0;                 // to every line but "reset"
     bool refuse_arguments = false;  // lines but "reset" throw vl_error "bad option"
     std::wstring status = L"success";
+    bool reset_finds_task_complete = false;  // a "reset" of a running task comes too late to stop it
+    bool task_stopped = false;
     std::vector<std::wstring> lines;
 
     int execute_command(const std::wstring& line) override
     {
         lines.push_back(line);
         if (line == L"reset") {
+            if (engine_state != engine_idle)
+                task_stopped = !reset_finds_task_complete;
             engine_state = engine_idle;
             return 0;
         }
         if (refuse_arguments)
             VL_THROW(L"bad option");
-        if (answer == 0)
+        if (answer == 0) {
             engine_state = task_state_of(line);
+            task_stopped = false;
+        }
         return answer;
     }
     int state() override { return engine_state; }
@@ -39,6 +45,7 @@ public:
     double play_position() override { return 1.5; }
     double duration() override { return 2.0; }
     WaveformPeaks waveform() override { return {{-0.5, 0.5}, {-0.25, 0.75}}; }
+    bool last_task_stopped() override { return task_stopped; }
 
 private:
     static int task_state_of(const std::wstring& line)

@@ -201,6 +201,51 @@ TEST_F(MainViewCommandsTest, ExportSendsTheEditInTheExportBoxAndShowsTheNewFile)
     EXPECT_FALSE(fs::exists(folder / "second.ogg"));
 }
 
+TEST_F(MainViewCommandsTest, AnExportCancelledInItsBoxEndsAsTheStopFoundIt)
+{
+    load(input, 100.0);
+    const std::wstring output = (folder / "old.wav").wstring();
+    write_file(output, "old contents");
+    struct Case {
+        const char* name;
+        bool converted;  // the end notice that follows the stop
+        std::vector<std::vector<std::string>> shown;
+    };
+    const Case cases[] = {
+        {"stopped: the old file stays", false, {}},
+        // The Cancel came while the finished export replaced the old file.
+        {"too late to stop", true, {{shell::file_uri(output)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core.lines.clear();
+        desktop.shown.clear();
+        chooser.answers.push_back(ui::ChosenFile{output, 4});
+        later([&] {
+            core.progress(0.95);
+            const html::element cancel = box_element(L"cancel-button");
+            ASSERT_TRUE(cancel);
+            cancel.send_event(html::button_click, 0, cancel);
+        });
+        click("go-button");
+        ASSERT_EQ(core.lines.size(), 2u);
+        EXPECT_EQ(core.lines[1], L"reset");
+        // Only the question whether to replace the old file was asked.
+        EXPECT_EQ(app.boxes.size(), 1u);
+        app.boxes.clear();
+        EXPECT_TRUE(desktop.shown.empty());
+
+        // The controller's next tick tells how the export ended.
+        core.progress(1.0);
+        core.converted_file(c.converted);
+        EXPECT_EQ(desktop.shown, c.shown);
+        EXPECT_TRUE(app.boxes.empty());
+        // A notice of no export shows nothing.
+        core.converted_file(true);
+        EXPECT_EQ(desktop.shown, c.shown);
+    }
+}
+
 TEST_F(MainViewCommandsTest, ExportRefusalsSendNothing)
 {
     write_file(folder / "in put.mp3", "input");
