@@ -70,7 +70,7 @@ protected:
     // The folder holds exactly these names (no temporary file left behind).
     void expect_only(const std::set<std::string>& expected) { EXPECT_EQ(names(), expected); }
 
-    std::string quoted(const std::filesystem::path& path) const { return "\"" + path.string() + "\""; }
+    std::string quoted(const std::filesystem::path& path) const { return std::string("\"").append(path.string()).append("\""); }
 
     // The tool's command line, run as a user would run it: root may read and write anything, so the tool
     // then runs without that power.

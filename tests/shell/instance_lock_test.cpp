@@ -36,7 +36,7 @@ bool held(const std::string& path)
 int waiting_lock_requests()
 {
     std::ifstream locks("/proc/locks");
-    const std::string pid = " " + std::to_string(getpid()) + " ";
+    const std::string pid = std::string(" ").append(std::to_string(getpid())).append(" ");
     int waiting = 0;
     for (std::string line; std::getline(locks, line);) {
         if (line.find("->") != std::string::npos && line.find(pid) != std::string::npos)

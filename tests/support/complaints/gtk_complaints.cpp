@@ -84,7 +84,7 @@ std::vector<std::string> gtk_complaints_in(const std::string& output)
     for (std::string line; std::getline(lines, line);) {
         bool counted = line.find("CRITICAL **") != std::string::npos;
         for (std::string_view domain : warning_domains)
-            counted = counted || line.find(" " + std::string(domain) + "-WARNING **") != std::string::npos;
+            counted = counted || line.find(std::string(" ").append(domain).append("-WARNING **")) != std::string::npos;
         if (counted)
             complaints.push_back(line);
     }
