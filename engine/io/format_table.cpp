@@ -1,6 +1,7 @@
 #include "engine/io/format_table.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr std::size_t format_table_slots = 257;
 
 char appended_name[] = "cut";
+// Set once, while the engine starts and before any file is opened.
+handler_descriptor_fn appended_descriptor = nullptr;
 
 // Whether the handle's handler is SoX's handler of that (first) name.
 bool handled_by(const sox_format_t* handle, const char* name)
@@ -20,8 +23,10 @@ bool handled_by(const sox_format_t* handle, const char* name)
 
 }  // namespace
 
-bool append_format_handler(sox_format_fn_t fn)
+bool append_format_handler(sox_format_fn_t fn, handler_descriptor_fn descriptor)
 {
+    if (descriptor)
+        appended_descriptor = descriptor;
     auto* table = const_cast<sox_format_tab_t*>(sox_get_format_fns());
     std::size_t used = 0;
     for (; used < format_table_slots && table[used].fn; ++used) {
@@ -33,6 +38,13 @@ bool append_format_handler(sox_format_fn_t fn)
     table[used].name = appended_name;
     table[used].fn = fn;
     return true;
+}
+
+int read_descriptor(const sox_format_t* handle)
+{
+    if (handle->fp)
+        return fileno(static_cast<FILE*>(handle->fp));
+    return appended_descriptor ? appended_descriptor(handle) : -1;
 }
 
 bool handled_as_wav(const sox_format_t* handle)

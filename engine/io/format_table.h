@@ -3,10 +3,18 @@
 
 #include <sox.h>
 
+// The descriptor on the file that an open file of the program's handler reads; -1 for none.
+using handler_descriptor_fn = int (*)(const sox_format_t* handle);
+
 // Puts the handler function in the first free slot of SoX's format table, keeping the end
 // marker after it. True when it is in the table afterwards (also when it already was); false
-// when the table has no free slot left.
-bool append_format_handler(sox_format_fn_t fn);
+// when the table has no free slot left. The handler reads its files itself, not through SoX's
+// stream; `descriptor`, when given, tells read_descriptor the descriptor of such a file.
+bool append_format_handler(sox_format_fn_t fn, handler_descriptor_fn descriptor = nullptr);
+
+// The descriptor through which an open file is read: that of SoX's stream, or the one that the
+// program's handler tells; -1 when it has none.
+int read_descriptor(const sox_format_t* handle);
 
 // Whether an open file is read or written by SoX's WAV handler.
 bool handled_as_wav(const sox_format_t* handle);

@@ -4,7 +4,6 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
-#include "engine/ffmpeg/libav_format.h"
 #include "engine/io/format_table.h"
 #include "engine/io/held_length.h"
 #include "engine/io/sox_file_log.h"
@@ -14,19 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-
-namespace {
-
-// The descriptor through which the handle reads its file: SoX's stream, or the one that the
-// FFmpeg format handler holds; -1 when it has none.
-int read_descriptor(const sox_format_t* handle)
-{
-    if (handle->fp)
-        return fileno(static_cast<FILE*>(handle->fp));
-    return libav_input_descriptor(handle);
-}
-
-}  // namespace
 
 InputFile::InputFile(const FileParameter& param)
     : m_volume(param.volume),
