@@ -1,16 +1,14 @@
 #include "platform/audio/event.h"
 #include "support/eventually.h"
+#include "support/thread_state.h"
 
 #include <gtest/gtest.h>
 
 #include <linux/futex.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <optional>
-#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -19,15 +17,11 @@ using audio::Event;
 namespace {
 
 // Whether the thread of this process sleeps in a timed futex wait, the wait of a condition
-// variable until a time, as the kernel tells (the system call it is blocked in, and its
-// operation).
+// variable until a time.
 bool asleep_in_timed_wait(pid_t thread)
 {
-    std::ifstream blocked_in("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    std::string address, operation;
-    return blocked_in >> number >> address >> operation && number == SYS_futex &&
-           (std::stoul(operation, nullptr, 16) & FUTEX_CMD_MASK) == FUTEX_WAIT_BITSET;
+    const std::optional<FutexWait> wait = futex_wait_of(getpid(), thread);
+    return wait && wait->command == FUTEX_WAIT_BITSET;
 }
 
 }  // namespace

@@ -184,6 +184,13 @@ Area CutFlow::on_screen(const std::string& selector, const std::vector<std::stri
     return found.value_or(Area{}).moved(m_main_window.x, m_main_window.y);
 }
 
+Area CutFlow::in_box(const std::string& page, const Area& box, const std::string& selector)
+{
+    const std::optional<Area> found = take_page_shot({page, box.width, box.height, {}, {}}, {selector}).areas[selector];
+    EXPECT_TRUE(found) << selector << " is not shown in " << page;
+    return found.value_or(Area{}).moved(box.x, box.y);
+}
+
 bool CutFlow::shows(const std::string& selector, const std::vector<PageShot>& looks, const std::optional<Area>& window) const
 {
     std::vector<Picture> drawn;
@@ -256,6 +263,16 @@ std::optional<WindowEvent> CutFlow::wait_for_window(const std::string& title, st
     });
 }
 
+bool CutFlow::is_progress_box(const WindowEvent& event) const
+{
+    return event.pid == m_cut && event.title.ends_with(" %");
+}
+
+std::optional<WindowEvent> CutFlow::wait_for_progress_box(std::size_t from) const
+{
+    return wait_for_mapped(from, "progress box", [&](const WindowEvent& event) { return is_progress_box(event); });
+}
+
 std::optional<WindowEvent> CutFlow::wait_for_mapped(std::size_t from, const std::string& what,
                                                     const std::function<bool(const WindowEvent&)>& match) const
 {
@@ -302,9 +319,8 @@ bool CutFlow::loaded(const PageShot& look) const
     const Area waveform{slider.x, slider.y + 12, slider.width, slider.height - 12};
     const Picture without_waveform = drawn.picture.crop(waveform);
     const Picture selection = drawn.picture.crop(handles);
-    // A progress box of cut (titled with its percentage) on the screen.
     const auto progress_box_shown = [&] {
-        return still_shown(0, [&](const WindowEvent& event) { return event.pid == m_cut && event.title.ends_with(" %"); });
+        return still_shown(0, [&](const WindowEvent& event) { return is_progress_box(event); });
     };
     long waveform_pixels = 0, handles_apart = 0;
     bool box_shown = false, focused = false;

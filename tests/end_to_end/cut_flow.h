@@ -64,6 +64,9 @@ protected:
     // --- The main page: where an element is on the screen (after the page_shot events that
     // bring the page into the state in question), and what it shows.
     Area on_screen(const std::string& selector, const std::vector<std::string>& events = {}) const;
+    // Where an element of a box's page (EXPORTBOX.html, MESSAGEBOX.html…) is on the screen, the
+    // page laid out over the box's area.
+    static Area in_box(const std::string& page, const Area& box, const std::string& selector);
     // Waits until the element on the screen is closer to the first of the looks (pages drawn by
     // page_shot) than to any other; false when it was not within a minute. The flows offer the
     // expected look among its near misses: anti-aliased text differs a little between the
@@ -91,6 +94,9 @@ protected:
     // windows seen told, when none came within a minute.
     std::optional<WindowEvent> wait_for_mapped(std::size_t from, const std::string& what,
                                                const std::function<bool(const WindowEvent&)>& match) const;
+    // A progress box of cut (titled with its percentage) mapped from the window log's position
+    // on; none when none came within a minute.
+    std::optional<WindowEvent> wait_for_progress_box(std::size_t from) const;
     // Waits until the window is unmapped or destroyed; false when it stays.
     static bool wait_until_gone(unsigned long window, std::size_t from,
                                 std::chrono::milliseconds bound = std::chrono::minutes(1));
@@ -138,6 +144,8 @@ private:
     // Whether a window that matched when it was mapped (from the window log's position on) is
     // on the screen still.
     static bool still_shown(std::size_t from, const std::function<bool(const WindowEvent&)>& match);
+    // Whether the window is a progress box of cut, titled with its percentage.
+    bool is_progress_box(const WindowEvent& event) const;
     // Whether a completion list of cut (a combo window mapped from the position on) is shown.
     bool completion_shown(std::size_t from) const;
     // Presses Return until the chooser has taken what was typed and closed.

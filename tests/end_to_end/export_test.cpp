@@ -68,8 +68,7 @@ TEST_F(Exporting, EachFormatGetsTheSelectionInTheSettingsQualityAndTheFileManage
     ASSERT_TRUE(question);
     const Area box = window_area(question->window);
     keep("replace question", box);
-    PageShot message{"MESSAGEBOX.html", box.width, box.height, {}, {}};
-    const Area cancel = take_page_shot(message, {"#cancel-button"}).areas.at("#cancel-button").value_or(Area{}).moved(box.x, box.y);
+    const Area cancel = in_box("MESSAGEBOX.html", box, "#cancel-button");
     click_at(cancel.centre_x(), cancel.centre_y());
     EXPECT_TRUE(wait_until_gone(question->window, from));
     // Back at the main window, and no export box came in between.

@@ -32,9 +32,7 @@ protected:
         const std::optional<WindowEvent> question = wait_for_window("Veltrano Rud", from);
         ASSERT_TRUE(question);
         ASSERT_TRUE(wait_for_focus(question->window));
-        const Area box = window_area(question->window);
-        const PageShot message{"MESSAGEBOX.html", box.width, box.height, {}, {}};
-        const Area ok = take_page_shot(message, {"#ok-button"}).areas.at("#ok-button").value_or(Area{}).moved(box.x, box.y);
+        const Area ok = in_box("MESSAGEBOX.html", window_area(question->window), "#ok-button");
         click_at(ok.centre_x(), ok.centre_y());
         ASSERT_TRUE(wait_until_gone(question->window, from));
     }
@@ -97,8 +95,7 @@ TEST_F(LateCancel, ACancelWhileTheExportReplacesTheOldFileShowsItFinishedOneBefo
 
             const std::size_t from = export_with_chooser(4, typed);
             ASSERT_NO_FATAL_FAILURE(replace(from));
-            const std::optional<WindowEvent> box = wait_for_mapped(
-                from, "export box", [&](const WindowEvent& event) { return event.pid == cut() && event.title.ends_with(" %"); });
+            const std::optional<WindowEvent> box = wait_for_progress_box(from);
             ASSERT_TRUE(box);
             // The last export showed no message, and nothing in the file manager besides what
             // it was owed: this one could only begin once that one had ended.

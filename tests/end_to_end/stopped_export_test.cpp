@@ -53,14 +53,9 @@ TEST_F(StoppedExport, CancelInTheExportBoxLeavesTheProgramRunningAndTheSameExpor
     const fs::path written = typed.string() + ".mp3";
     const std::size_t shown_before = desktop().bus.shown_items().size();
     const std::size_t from = export_with_chooser(2, typed);
-    const std::optional<WindowEvent> box = wait_for_mapped(
-        from, "export box", [&](const WindowEvent& event) { return event.pid == cut() && event.title.ends_with(" %"); });
+    const std::optional<WindowEvent> box = wait_for_progress_box(from);
     ASSERT_TRUE(box);
-    const Area area = window_area(box->window);
-    const Area cancel = take_page_shot({"EXPORTBOX.html", area.width, area.height, {}, {}}, {"#cancel-button"})
-                            .areas.at("#cancel-button")
-                            .value_or(Area{})
-                            .moved(area.x, area.y);
+    const Area cancel = in_box("EXPORTBOX.html", window_area(box->window), "#cancel-button");
     // Clicked at once (the export is over within seconds), and again while the box stays: a
     // click before the box takes input goes nowhere.
     bool gone = false;

@@ -24,23 +24,29 @@ struct mutex_head {
 
 }  // namespace
 
-bool waits_for_mutex_held_by(pid_t process, pid_t thread, pid_t owner)
+std::optional<FutexWait> futex_wait_of(pid_t process, pid_t thread)
 {
     // "202 0x<address> 0x<operation> 0x<value> …" while the thread sleeps in a futex wait.
     std::ifstream blocked_in(task_file(process, thread, "syscall"));
     long number = -1;
     std::string address, operation;
     if (!(blocked_in >> number >> address >> operation) || number != SYS_futex)
-        return false;
-    const int command = static_cast<int>(std::stoul(operation, nullptr, 16)) & FUTEX_CMD_MASK;
-    if (command != FUTEX_WAIT && command != FUTEX_WAIT_BITSET)
+        return std::nullopt;
+    return FutexWait{std::stoul(address, nullptr, 16),
+                     static_cast<int>(std::stoul(operation, nullptr, 16)) & FUTEX_CMD_MASK};
+}
+
+bool waits_for_mutex_held_by(pid_t process, pid_t thread, pid_t owner)
+{
+    const std::optional<FutexWait> wait = futex_wait_of(process, thread);
+    if (!wait || (wait->command != FUTEX_WAIT && wait->command != FUTEX_WAIT_BITSET))
         return false;
     const int memory = open(("/proc/" + std::to_string(process) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
     if (memory < 0)
         return false;
     mutex_head mutex{};
-    const bool read = pread(memory, &mutex, sizeof mutex, static_cast<off_t>(std::stoul(address, nullptr, 16))) ==
-                      static_cast<ssize_t>(sizeof mutex);
+    const bool read =
+        pread(memory, &mutex, sizeof mutex, static_cast<off_t>(wait->address)) == static_cast<ssize_t>(sizeof mutex);
     close(memory);
     return read && mutex.lock != 0 && mutex.owner == owner;
 }

@@ -4,6 +4,20 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <optional>
+
+// A futex wait that a thread sleeps in: the address it waits on and the futex command
+// (FUTEX_WAIT, FUTEX_WAIT_BITSET…).
+struct FutexWait {
+    std::uintptr_t address;
+    int command;
+};
+
+// The futex wait the thread sleeps in, as the kernel tells (the system call it is blocked in);
+// none when it sleeps in no futex wait.
+std::optional<FutexWait> futex_wait_of(pid_t process, pid_t thread);
+
 // Whether the thread sleeps in a futex wait for a mutex (a glibc pthread mutex, such as a
 // std::mutex) that the owner thread holds: the address the thread waits on, as the kernel
 // tells, and the owner that the mutex there records, read from the process's memory.
