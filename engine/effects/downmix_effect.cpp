@@ -1,6 +1,6 @@
 #include "engine/effects/downmix_effect.h"
 
-#include "engine/io/speaker_mask.h"
+#include "engine/speakers/speaker_mask.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // clip, and mono is the mean of the two sides. The automatic conversion puts it where SoX's
 // "channels" would mix the channels by their numbers alone. Not findable by name.
 
-#include "engine/io/speaker_layout.h"
+#include "engine/speakers/speaker_layout.h"
 
 #include <sox.h>
 

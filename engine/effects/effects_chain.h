@@ -11,7 +11,7 @@
 
 #include "engine/io/file_sink.h"
 #include "engine/io/file_source.h"
-#include "engine/io/speaker_layout.h"
+#include "engine/speakers/speaker_layout.h"
 #include "engine/command/options.h"
 
 #include <sox.h>

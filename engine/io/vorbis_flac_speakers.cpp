@@ -1,7 +1,7 @@
 #include "engine/io/vorbis_flac_speakers.h"
 
 #include "engine/io/format_table.h"
-#include "engine/io/speaker_mask.h"
+#include "engine/speakers/speaker_mask.h"
 
 #include <charconv>
 #include <cstring>

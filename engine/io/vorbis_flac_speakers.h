@@ -2,7 +2,7 @@
 // The speaker positions of Ogg Vorbis and FLAC files that SoX reads. Both formats define the
 // channel order of each channel count up to eight, and SoX hands the channels on in that order.
 
-#include "engine/io/speaker_layout.h"
+#include "engine/speakers/speaker_layout.h"
 
 #include <sox.h>
 

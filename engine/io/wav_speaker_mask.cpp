@@ -1,7 +1,7 @@
 #include "engine/io/wav_speaker_mask.h"
 
 #include "engine/io/format_table.h"
-#include "engine/io/speaker_mask.h"
+#include "engine/speakers/speaker_mask.h"
 #include "engine/io/wav_header.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The speaker positions of WAV files: the header's channel mask when it names one speaker for
 // each channel, else none (not known).
-#include "engine/io/speaker_mask.h"
+#include "engine/speakers/speaker_mask.h"
 #include "engine/io/wav_speaker_mask.h"
 
 #include "support/process.h"

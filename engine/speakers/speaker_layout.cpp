@@ -1,6 +1,6 @@
-#include "engine/io/speaker_layout.h"
+#include "engine/speakers/speaker_layout.h"
 
-#include "engine/io/speaker_mask.h"
+#include "engine/speakers/speaker_mask.h"
 
 namespace speaker {
 
