@@ -2,6 +2,7 @@
 
 #include "platform/shell/folders.h"
 
+#include "base/stop_signals.h"
 #include "base/text_convert.h"
 
 #include <fcntl.h>
@@ -9,10 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
 namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 std::string lock_folder()
 {
@@ -29,28 +34,31 @@ int open_lock_file(const std::string& path)
     return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
-// Waits for the lock, also through signals caught meanwhile.
-bool lock_waiting(int fd, int operation)
+// Takes the lock, trying again after growing pauses; false when it is still taken at the
+// deadline or a stop was asked for, which ends the pause at once. A blocking flock would wait
+// without end and through the stop signals, whose handlers restart it.
+bool lock_until(int fd, int operation, steady_clock::time_point deadline)
 {
-    int result;
-    while ((result = flock(fd, operation)) != 0 && errno == EINTR) {
+    for (milliseconds pause{1};; pause = std::min(pause * 2, milliseconds(50))) {
+        if (flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+        if (left <= milliseconds(0) || stop_signals::wait_for(std::min(pause, left)) != 0)
+            return false;
     }
-    return result == 0;
 }
-
-// Closing the descriptor ends this start's turn, also when begin throws.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 }  // namespace
 
 namespace shell {
+
+InstanceLock::Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        close(fd);
+}
 
 InstanceLock::InstanceLock(const std::wstring& name, const std::function<void(bool first)>& begin)
 {
@@ -59,7 +67,7 @@ InstanceLock::InstanceLock(const std::wstring& name, const std::function<void(bo
     const std::string folder = valid ? lock_folder() : std::string();
     if (!folder.empty()) {
         m_path = folder + "/" + file + ".lock";
-        m_fd = open_lock_file(m_path);
+        m_lock.fd = open_lock_file(m_path);
     }
     // Alone when no other instance holds the lock in any way; every instance then holds it
     // shared while it runs, so that one started later is never alone while an earlier one
@@ -67,21 +75,21 @@ InstanceLock::InstanceLock(const std::wstring& name, const std::function<void(bo
     // for a moment and then turns it into a shared one, which flock does not do atomically:
     // the lock is briefly free, and a start testing then would count itself alone. So starts
     // take turns on a second lock file and test and take the lock only in their turn, while
-    // running instances keep their shared locks throughout. The shared lock is taken waiting,
-    // as an exclusive one is only ever held for a moment.
-    const Descriptor turn{m_fd >= 0 ? open_lock_file(folder + "/" + file + ".start.lock") : -1};
-    if (turn.fd >= 0 && lock_waiting(turn.fd, LOCK_EX))
-        m_first = flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    if (m_fd >= 0)
-        lock_waiting(m_fd, LOCK_SH);
-    if (begin)
+    // running instances keep their shared locks throughout. A start whose turn does not come
+    // within turn_wait runs beside the others without testing; one that cannot open the turn
+    // file tests without a turn. The shared lock is waited for within the same time, as an
+    // exclusive one is only ever held for a moment. Closing the turn's descriptor ends the
+    // turn, also when begin throws.
+    const Descriptor turn{m_lock.fd >= 0 ? open_lock_file(folder + "/" + file + ".start.lock") : -1};
+    if (m_lock.fd >= 0) {
+        const auto deadline = steady_clock::now() + turn_wait;
+        if (turn.fd < 0 || lock_until(turn.fd, LOCK_EX, deadline))
+            m_first = flock(m_lock.fd, LOCK_EX | LOCK_NB) == 0;
+        lock_until(m_lock.fd, LOCK_SH, deadline);
+    }
+    // A start asked to stop begins nothing: its caller ends it.
+    if (begin && stop_signals::requested() == 0)
         begin(m_first);
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (m_fd >= 0)
-        close(m_fd);
 }
 
 }  // namespace shell

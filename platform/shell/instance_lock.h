@@ -5,6 +5,7 @@
 // program still runs; first() tells whether no other instance held the lock when this one
 // took it.
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -12,11 +13,17 @@ namespace shell {
 
 class InstanceLock {
 public:
-    // Waits while another start is taking the lock. begin runs with first() once the lock is
-    // held and before any later start takes it, so that what a first instance does there (a
-    // new log) comes before anything an instance started beside it does.
+    // How long a start waits for its turn while another start holds it; then it goes on as
+    // an instance beside others (not first), so a stalled start never holds up later ones.
+    static constexpr std::chrono::seconds turn_wait{3};
+
+    // Waits while another start is taking the lock, at most turn_wait. begin runs with
+    // first() once the lock is held and before any later start in its turn takes it, so that
+    // what a first instance does there (a new log) comes before anything an instance started
+    // beside it does. Without a turn file to open, the start decides alone. A stop signal
+    // (base/stop_signals.h) ends the wait at once; a start asked to stop does not run begin,
+    // as its caller ends it.
     explicit InstanceLock(const std::wstring& name, const std::function<void(bool first)>& begin = {});
-    ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
@@ -26,9 +33,19 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
-    int m_fd = -1;
-    bool m_first = false;
+    // An open file descriptor, closed with its owner (also when a constructor throws after
+    // it was opened); -1 for none.
+    struct Descriptor {
+        explicit Descriptor(int descriptor = -1) : fd(descriptor) {}
+        ~Descriptor();
+        Descriptor(const Descriptor&) = delete;
+        Descriptor& operator=(const Descriptor&) = delete;
+        int fd;
+    };
+
     std::string m_path;
+    Descriptor m_lock;
+    bool m_first = false;
 };
 
 }  // namespace shell

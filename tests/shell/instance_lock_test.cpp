@@ -1,21 +1,27 @@
 #include "platform/shell/instance_lock.h"
 #include "support/eventually.h"
 #include "support/temp_folder.h"
+#include "support/thread_state.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,18 +38,39 @@ bool held(const std::string& path)
     return taken;
 }
 
-// The flock requests of this process that wait for a lock ("->" in /proc/locks).
-int waiting_lock_requests()
+// Whether the thread of this process pauses between its tries for a lock: it sleeps in poll.
+bool pauses(pid_t thread)
 {
-    std::ifstream locks("/proc/locks");
-    const std::string pid = std::string(" ").append(std::to_string(getpid())).append(" ");
-    int waiting = 0;
-    for (std::string line; std::getline(locks, line);) {
-        if (line.find("->") != std::string::npos && line.find(pid) != std::string::npos)
-            ++waiting;
-    }
-    return waiting;
+    const std::optional<long> call = system_call_of(getpid(), thread);
+#ifdef SYS_poll
+    if (call == SYS_poll)
+        return true;
+#endif
+    return call == SYS_ppoll;
 }
+
+// Holds a start's turn from outside, as a start that stalled in its turn would.
+class HeldTurn {
+public:
+    explicit HeldTurn(const std::filesystem::path& file)
+        : m_fd(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(flock(m_fd, LOCK_EX | LOCK_NB), 0) << file;
+    }
+    ~HeldTurn() { release(); }
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+
+    void release()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
 
 TEST(InstanceLockTest, TheFirstHolderIsFirstAndTheLockPassesOnWhenEveryInstanceHasGone)
 {
@@ -104,6 +131,7 @@ TEST(InstanceLockTest, InstancesStartedTogetherEachHoldTheLockAndOneIsAloneOnlyW
     constexpr int starts = 3;
     constexpr int rounds = 20000;
     std::array<std::unique_ptr<shell::InstanceLock>, starts> locks;
+    std::array<std::atomic<pid_t>, starts> thread_ids{};
     std::array<int, starts> order{};
     std::atomic<int> begun = 0;
     std::atomic<int> started = 0;
@@ -112,6 +140,7 @@ TEST(InstanceLockTest, InstancesStartedTogetherEachHoldTheLockAndOneIsAloneOnlyW
     std::vector<std::thread> threads;
     for (int i = 0; i < starts; ++i) {
         threads.emplace_back([&, i] {
+            thread_ids[i] = gettid();
             for (int round = 0; round < rounds; ++round) {
                 meet.arrive_and_wait();
                 locks[i] = std::make_unique<shell::InstanceLock>(L"together", [&, i](bool) { order[i] = begun++; });
@@ -135,7 +164,10 @@ TEST(InstanceLockTest, InstancesStartedTogetherEachHoldTheLockAndOneIsAloneOnlyW
         started = 0;
         meet.arrive_and_wait();
         if (kind == before::testing) {
-            EXPECT_TRUE(eventually([&] { return started + waiting_lock_requests() == starts; }));
+            // Each start has met the test: it is started or pauses for the lock or its turn.
+            EXPECT_TRUE(eventually([&] {
+                return started + std::count_if(thread_ids.begin(), thread_ids.end(), [](pid_t id) { return pauses(id); }) == starts;
+            }));
             EXPECT_EQ(flock(testing, LOCK_SH), 0);
         }
         meet.arrive_and_wait();
@@ -180,18 +212,76 @@ TEST(InstanceLockTest, AnInstanceStartedBesideTheFirstBeginsAfterIt)
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     std::unique_ptr<shell::InstanceLock> second;
     std::atomic<bool> second_begun = false;
+    std::atomic<pid_t> second_thread = 0;
     std::thread start;
     shell::InstanceLock first(L"beside", [&](bool alone) {
         EXPECT_TRUE(alone);
         start = std::thread([&] {
+            second_thread = gettid();
             second = std::make_unique<shell::InstanceLock>(L"beside", [&](bool) { second_begun = true; });
         });
-        EXPECT_TRUE(eventually([&] { return second_begun || waiting_lock_requests() > 0; }));
+        EXPECT_TRUE(eventually([&] { return second_begun || (second_thread != 0 && pauses(second_thread)); }));
         EXPECT_FALSE(second_begun) << "the second began before the first had";
     });
     start.join();
     EXPECT_TRUE(second_begun);
     EXPECT_FALSE(second->first());
+}
+
+// A start whose turn does not come (the start holding it stalled) waits a bounded time, then
+// runs beside the others: not first, so the log it begins is continued, and holding the lock.
+TEST(InstanceLockTest, AStartWhoseTurnDoesNotComeRunsBesideTheOthersAfterABoundedWait)
+{
+    TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    HeldTurn stalled(runtime / "stalled.start.lock");
+    std::unique_ptr<shell::InstanceLock> lock;
+    std::optional<bool> begun_first;
+    std::atomic<bool> done = false;
+    const auto began = std::chrono::steady_clock::now();
+    std::thread start([&] {
+        lock = std::make_unique<shell::InstanceLock>(L"stalled", [&](bool first) { begun_first = first; });
+        done = true;
+    });
+    const bool bounded = eventually([&] { return done.load(); }, shell::InstanceLock::turn_wait * 10);
+    const auto waited = std::chrono::steady_clock::now() - began;
+    // A wait without end would keep the thread: the turn comes now.
+    stalled.release();
+    start.join();
+    EXPECT_TRUE(bounded) << "the start waited for its turn without end";
+    EXPECT_GE(waited, shell::InstanceLock::turn_wait);
+    EXPECT_EQ(begun_first, false);
+    EXPECT_FALSE(lock->first());
+    EXPECT_TRUE(held(lock->path()));
+}
+
+// A start that fails as it begins (its log cannot be started) leaves neither the lock nor its
+// turn held: the next start is alone.
+TEST(InstanceLockTest, AStartThatFailsAsItBeginsHoldsNothing)
+{
+    TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    EXPECT_THROW(shell::InstanceLock(L"failing", [](bool) { throw std::runtime_error("no log"); }), std::runtime_error);
+    EXPECT_FALSE(held((runtime / "failing.lock").string()));
+    EXPECT_FALSE(held((runtime / "failing.start.lock").string()));
+    shell::InstanceLock next(L"failing");
+    EXPECT_TRUE(next.first());
+}
+
+// A turn file that cannot be opened (a folder of that name) leaves a lone start first, so it
+// begins a new log; one started beside it is not first.
+TEST(InstanceLockTest, WithoutATurnFileALoneStartIsStillFirst)
+{
+    TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    std::filesystem::create_directory(runtime / "turnless.start.lock");
+    std::optional<bool> begun_first;
+    shell::InstanceLock lone(L"turnless", [&](bool first) { begun_first = first; });
+    EXPECT_EQ(begun_first, true);
+    EXPECT_TRUE(lone.first());
+    shell::InstanceLock beside(L"turnless", [&](bool first) { begun_first = first; });
+    EXPECT_EQ(begun_first, false);
+    EXPECT_FALSE(beside.first());
 }
 
 }  // namespace

@@ -24,6 +24,17 @@ struct mutex_head {
 
 }  // namespace
 
+std::optional<long> system_call_of(pid_t process, pid_t thread)
+{
+    // "<number> <arguments>…" while the thread sleeps in a system call, "-1 …" outside one,
+    // "running" while it runs.
+    std::ifstream blocked_in(task_file(process, thread, "syscall"));
+    long number = -1;
+    if (!(blocked_in >> number) || number < 0)
+        return std::nullopt;
+    return number;
+}
+
 std::optional<FutexWait> futex_wait_of(pid_t process, pid_t thread)
 {
     // "202 0x<address> 0x<operation> 0x<value> …" while the thread sleeps in a futex wait.

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+// The system call that the thread sleeps in (its number, as <sys/syscall.h> names it), as the
+// kernel tells; none while it runs or sleeps outside a system call.
+std::optional<long> system_call_of(pid_t process, pid_t thread);
+
 // A futex wait that a thread sleeps in: the address it waits on and the futex command
 // (FUTEX_WAIT, FUTEX_WAIT_BITSET…).
 struct FutexWait {
