@@ -77,10 +77,14 @@ void CAppViewApp::StartUp()
     ensure_folder(data + L"/config");
     // An instance that runs beside another continues that one's log, which its crash report
     // would send. The log begins in the lock's turn, so that a first instance has emptied it
-    // before one started beside it writes there.
+    // before one started beside it writes there. A start whose turn does not come within a
+    // few seconds (another start stalled in its turn) continues the log as one beside others.
     m_instance_lock = std::make_unique<shell::InstanceLock>(instance_lock_name, [&data](bool first) {
         configure_logging(data + L"/log.txt", first ? log_start::new_log : log_start::continued);
     });
+    // A stop signal ends the wait for the turn; the start ends here, before its log began.
+    if (stop_signals::requested() != 0)
+        Stop();
     utsname kernel{};
     if (uname(&kernel) == 0) {
         write_log(kernel_version_line(kernel));

@@ -5,12 +5,14 @@
 // Start-up (InitInstance), in order: the single-instance lock in the runtime folder (held to
 // the end, refusing no second instance); the data folder; the crash handler (a dump there and
 // the crash reporter after a crash); the folder "config" in the data folder, created when it
-// is missing; the log "log.txt" there, emptied unless another instance runs, with the kernel's
-// and the program's version lines; the process-wide locale; the settings from the command line
-// and the settings files; the main frame, created and shown. A failure on the way is logged as
-// "Main::InitInstance() - std::exception( <what> )" and reported as "Something went wrong!";
-// the program then ends without a window, and without saving settings that it never had in
-// full. Without a display the start goes as far as the log and fails there.
+// is missing; the log "log.txt" there, emptied unless another instance runs or the start's
+// turn at the lock did not come within a few seconds (a stop signal meanwhile ends the start
+// at once), with the kernel's and the program's version lines; the process-wide locale; the
+// settings from the command line and the settings files; the main frame, created and shown.
+// A failure on the way is logged as "Main::InitInstance() - std::exception( <what> )" and
+// reported as "Something went wrong!"; the program then ends without a window, and without
+// saving settings that it never had in full. Without a display the start goes as far as the
+// log and fails there.
 //
 // Shut-down (ExitInstance): the frame goes (its controller stops the engine), the settings
 // are saved when the start had succeeded (a failure is logged with its reason and shown in a

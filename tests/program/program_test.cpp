@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -672,6 +676,51 @@ TEST_F(ProgramTest, AnInstanceStartedBesideAnotherContinuesItsLog)
     const std::vector<std::string> together = log();
     EXPECT_EQ(std::count(together.begin(), together.end(), "Veltrano Rud Version: 1.1.11224 "), 2) << read_file(m_data / "log.txt");
     EXPECT_FALSE(logged("Stopped by signal")) << text;
+}
+
+// Whether the process has the file open.
+bool has_open(pid_t process, const fs::path& file)
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        if (fs::read_symlink(entry.path(), error) == file)
+            return true;
+    }
+    return false;
+}
+
+// While another start stalls in its turn at the instance lock (the test holds the turn), a
+// start opens its window after a bounded wait, continuing the log; and a stop signal ends a
+// start waiting for its turn at once, by the signal.
+TEST_F(ProgramTest, AStartWhoseTurnAtTheLockIsHeldStillOpensItsWindowAndAStopEndsItsWait)
+{
+    const fs::path turn = m_temp / "runtime" / "SNIBBET-FC1A61EB-4C75-44A4-BDB3-FAD8BAFC5938.start.lock";
+    const int held = open(turn.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    fs::create_directories(m_data);
+    write_file(m_data / "log.txt", "01/02 03:04:05.006  a line of an earlier run\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    start();
+    EXPECT_FALSE(main_window().empty()) << "no window while another start held the turn";
+    std::cout << "window after " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+              << " s while the turn was held\n";
+    EXPECT_TRUE(logged("a line of an earlier run"));
+    EXPECT_TRUE(logged("Veltrano Rud Version: 1.1.11224 "));
+
+    const pid_t waiting = start();
+    ASSERT_TRUE(eventually([&] { return has_open(waiting, turn); }));
+    const auto sent = std::chrono::steady_clock::now();
+    kill(waiting, SIGTERM);
+    // Well within the wait for the turn, which a start would otherwise end by going on.
+    int status = 0;
+    const bool ended = eventually([&] { return waitpid(waiting, &status, WNOHANG) == waiting; }, std::chrono::seconds(2));
+    const auto took = std::chrono::steady_clock::now() - sent;
+    ASSERT_TRUE(ended) << "a waiting start went on after SIGTERM";
+    m_started.back() = -1;
+    std::cout << "SIGTERM ended the waiting start after " << std::chrono::duration<double, std::milli>(took).count() << " ms\n";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    close(held);
 }
 
 TEST_F(ProgramTest, AStopSignalStopsTheEngineAndEndsTheProgramByTheSignalWithoutADump)
