@@ -318,6 +318,11 @@ void app_controller::on_player_timer()
             read_time_signal(engine.play_position());
             player_timer().stop();
             set_state(state_idle);
+            // A playback that the engine refused (a file it cannot open, an effect that rejects
+            // its arguments) ends at once; the user hears nothing and is told why.
+            const std::wstring status = engine.status_text();
+            if (status != L"success")
+                tell_user_signal(status.c_str(), false);
         }
         if (engine.state() == engine_playing)
             read_time_signal(engine.play_position());

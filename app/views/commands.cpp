@@ -3,6 +3,7 @@
 #include "app/settings/settings_manager.h"
 #include "engine/command/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 
 std::wstring fixed_number(double value)
@@ -42,6 +43,9 @@ std::wstring fade_piece(int fade_in, int fade_out, double length)
     const int whole_seconds = static_cast<int>(length);
     if (fade_in + fade_out > whole_seconds)
         fade_in = whole_seconds / 2;
+    // The fade-out ends where the selection ends: it may begin no earlier than the fade-in ends,
+    // or the fade effect refuses the two.
+    fade_out = std::min(fade_out, whole_seconds - fade_in);
     return L"fade q " + std::to_wstring(fade_in) + L" " + fixed_number(length) + L" " + std::to_wstring(fade_out);
 }
 

@@ -28,7 +28,9 @@ struct trim_piece {
 trim_piece make_trim_piece(int start_ms, int end_ms);
 
 // fade q <in> <length> <out>, or empty when both fades are 0. When the two fades do not fit
-// into the whole seconds of the selection, the fade-in becomes half of them.
+// into the whole seconds of the selection, the fade-in becomes half of them; the fade-out is
+// then shortened to the seconds that are left, so that the two never overlap and, on a
+// selection of two seconds or more, each fade chosen stays at least a second long.
 std::wstring fade_piece(int fade_in, int fade_out, double length);
 
 // -v <factor>, or empty for exactly 1.

@@ -211,6 +211,8 @@ TEST_F(ControllerTest, TimerBodiesEndTheirStateBeforeRaisingTheEndSignalsInOrder
         {"edit in foreign state", 4, 1, L"success", "-", edit, {}, {}, 4, "", {}},
         {"playing", 2, 2, L"success", "-", play, {"read_time 1.5"}, {}, 2, "P", {}},
         {"playback ended", 2, 0, L"success", "-", play, {"read_time 1.5", "status 0"}, {}, 0, "", {}},
+        {"playback refused", 2, 0, L"Failed in creating filter.", "-", play,
+         {"read_time 1.5", "status 0", "tell Failed in creating filter."}, {}, 0, "", {}},
         {"play in foreign state", 2, 3, L"success", "-", play, {}, {}, 2, "", {}},
         // A throwing view callback stops the engine's task too, so Pause and Stop are not lost.
         {"play callback throws", 2, 2, L"success", "read_time", play, {"read_time 1.5", "status 0"}, {L"reset"}, 0, "",

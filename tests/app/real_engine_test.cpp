@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
+#include <set>
 #include <thread>
 
 namespace {
@@ -58,10 +60,48 @@ double level_at(const std::vector<std::int16_t>& samples, double second)
     return most / 16384.0;
 }
 
-// What the help page tells of fades that do not fit the selection's whole seconds: the fade-in
-// halves them, a fade-out longer than the selection is left out, and one that would begin
-// inside the shortened fade-in fails the export.
-TEST(RealEngineTest, FadesThatDoNotFitTheSelectionAreExportedAsTheHelpPageTells)
+// Every choice from the two fade lists (0 to 10 s each) on selections from under a second to
+// beyond ten: the fade piece keeps the two apart, so the engine's fade effect takes every one of
+// them, and from two whole seconds on each fade chosen stays. Each piece runs once.
+TEST(RealEngineTest, EveryChoiceOfFadesOnAnySelectionIsTakenByTheEngine)
+{
+    TempFolder folder;
+    const auto input = folder / "tone.wav";
+    run_checked({"sox", "-n", "-r", "8000", "-c", "1", "-b", "16", input.string(), "synth", "13", "sine", "440"});
+    const auto output = folder / "out.wav";
+
+    task_manager_port engine;
+    std::set<std::wstring> run;
+    for (const int length_ms : {500, 1000, 1900, 2000, 2500, 3000, 3500, 5900, 10900}) {
+        const trim_piece trim = make_trim_piece(1000, 1000 + length_ms);
+        const int whole_seconds = length_ms / 1000;
+        for (int fade_in = 0; fade_in <= 10; ++fade_in) {
+            for (int fade_out = 0; fade_out <= 10; ++fade_out) {
+                SCOPED_TRACE(testing::Message() << length_ms << " ms, fades " << fade_in << " and " << fade_out);
+                const std::wstring fade = fade_piece(fade_in, fade_out, trim.length);
+                int in = 0, out = 0;
+                if (!fade.empty()) {
+                    ASSERT_EQ(std::swscanf(fade.c_str(), L"fade q %d %*f %d", &in, &out), 2);
+                }
+                EXPECT_LE(in + out, whole_seconds);
+                // (The halving gives a fade-in also to a selection whose fade-in was 0.)
+                if (whole_seconds >= 2) {
+                    EXPECT_TRUE(fade_in == 0 || in > 0);
+                    EXPECT_EQ(out > 0, fade_out > 0);
+                }
+                if (!run.insert(fade).second)
+                    continue;
+                ASSERT_EQ(engine.execute_command(edit_command(L"", input.wstring(), output_options(output.wstring(), main_settings()), trim.text, fade)), 0);
+                ASSERT_TRUE(eventually([&] { return engine.state() == engine_idle; })) << "the export did not end";
+                EXPECT_EQ(engine.status_text(), L"success") << fade;
+            }
+        }
+    }
+}
+
+// Fades that do not fit the selection's whole seconds, as they sound: the fade-in halves them,
+// the fade-out has the rest; nothing is told.
+TEST(RealEngineTest, FadesThatDoNotFitTheSelectionAreShortenedToFitIt)
 {
     TempFolder folder;
     const auto input = folder / "tone.wav";
@@ -69,15 +109,15 @@ TEST(RealEngineTest, FadesThatDoNotFitTheSelectionAreExportedAsTheHelpPageTells)
 
     struct Case {
         int length_ms, fade_in, fade_out;
-        bool exported;
         double heard_in, heard_out;  // seconds of each fade in the file, 0 for none
     };
     const Case cases[] = {
-        {6000, 3, 2, true, 3, 2},    // they fit
-        {3500, 3, 2, true, 1, 2},    // the fade-in halves the 3 whole seconds
-        {500, 1, 1, true, 0, 0},     // none under two seconds; the fade-out is longer than the selection
-        {5900, 1, 10, true, 2, 0},   // the fade-out is longer than the selection
-        {2500, 2, 2, false, 0, 0},   // the fade-out would begin 0.5 s in, inside the 1 s fade-in
+        {6000, 3, 2, 3, 2},   // they fit
+        {3500, 3, 2, 1, 2},   // the fade-in halves the 3 whole seconds
+        {2500, 2, 2, 1, 1},   // a fade-out of 2 s would begin inside the 1 s fade-in
+        {2500, 3, 3, 1, 1},   // one of 3 s would begin before the selection
+        {5900, 1, 10, 2, 3},
+        {500, 1, 1, 0, 0},    // none under a second
     };
     task_manager_port engine;
     app_controller controller(engine);
@@ -90,20 +130,20 @@ TEST(RealEngineTest, FadesThatDoNotFitTheSelectionAreExportedAsTheHelpPageTells)
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length_ms << " ms, fades " << c.fade_in << " and " << c.fade_out);
-        const auto output = folder / ("out " + std::to_string(c.length_ms) + ".wav");
+        const auto output = folder / ("out " + std::to_string(c.length_ms) + " " + std::to_string(c.fade_in) + ".wav");
         const trim_piece trim = make_trim_piece(1000, 1000 + c.length_ms);
         converted.reset();
         told.clear();
         ASSERT_TRUE(controller.execute(edit_command(volume_piece(1.0), input.wstring(), output_options(output.wstring(), main_settings()),
                                                     trim.text, fade_piece(c.fade_in, c.fade_out, trim.length))));
         ASSERT_TRUE(run_until([&] { return converted.has_value(); })) << "the export did not end";
-        EXPECT_EQ(*converted, c.exported);
-        if (!c.exported) {
-            EXPECT_FALSE(told.empty()) << "the failure was not told";
+        EXPECT_TRUE(*converted);
+        EXPECT_EQ(told, L"");
+        if (!*converted)
             continue;
-        }
         const std::vector<std::int16_t> samples = ffmpeg_samples(output);
         const double length = c.length_ms / 1000.0;
+        EXPECT_NEAR(samples.size() / 2 / 44100.0, length, 0.001);
         // A quarter-sine fade is at sin(45 degrees) halfway; no fade is the sine at once.
         if (c.heard_in > 0)
             EXPECT_NEAR(level_at(samples, c.heard_in / 2), 0.707, 0.05) << "fade-in";

@@ -56,7 +56,7 @@ TEST(CommandsTest, LinesOfTheExamples)
         {export_line(0, 3500, 3, 2, 1.0, input, L"/tmp/P.wav", defaults),
          L"edit  \"/home/u/in put.mp3\" \"/tmp/P.wav\" trim 0.000000 3.500000 fade q 1 3.500000 2"},
         {export_line(1000, 6900, 1, 10, 1.0, input, L"/tmp/P.ogg", defaults),
-         L"edit  \"/home/u/in put.mp3\" -c 2 -C 5.000000 \"/tmp/P.ogg\" trim 1.000000 5.900000 fade q 2 5.900000 10"},
+         L"edit  \"/home/u/in put.mp3\" -c 2 -C 5.000000 \"/tmp/P.ogg\" trim 1.000000 5.900000 fade q 2 5.900000 3"},
         {preview_line(23607, 61800, 0, 0, 1.0, input), L"play  \"/home/u/in put.mp3\" trim 23.607000 38.193000 "},
         {preview_line(0, 10000, 2, 0, 0.5, input),
          L"play -v 0.500000 \"/home/u/in put.mp3\" trim 0.000000 10.000000 fade q 2 10.000000 0"},
@@ -77,7 +77,13 @@ TEST(CommandsTest, FadeIsLeftOutOnlyWhenBothFadesAreZeroAndClampedToTheWholeSeco
         {0, 3, 10.0, L"fade q 0 10.000000 3"},
         {5, 5, 10.0, L"fade q 5 10.000000 5"},        // fits exactly
         {6, 5, 10.9, L"fade q 5 10.900000 5"},        // 11 > 10 whole seconds
-        {10, 10, 0.5, L"fade q 0 0.500000 10"},      // less than a second
+        // The fade-in halves the whole seconds, the fade-out gets the rest of them.
+        {2, 2, 2.5, L"fade q 1 2.500000 1"},
+        {3, 3, 2.5, L"fade q 1 2.500000 1"},
+        {1, 3, 3.5, L"fade q 1 3.500000 2"},
+        {3, 3, 3.0, L"fade q 1 3.000000 2"},
+        {10, 10, 1.9, L"fade q 0 1.900000 1"},       // one whole second
+        {10, 10, 0.5, L"fade q 0 0.500000 0"},       // less than a second
     };
     for (const fade_case& c : cases)
         EXPECT_EQ(fade_piece(c.fade_in, c.fade_out, c.length), c.piece) << c.fade_in << " " << c.fade_out;
