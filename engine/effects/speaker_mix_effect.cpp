@@ -1,4 +1,4 @@
-#include "engine/effects/downmix_effect.h"
+#include "engine/effects/speaker_mix_effect.h"
 
 #include "engine/speakers/speaker_mask.h"
 
@@ -42,7 +42,7 @@ constexpr std::array<SideGains, speaker::position_count> position_gains = {{
 struct Mix {
     unsigned inputs;
     unsigned outputs;
-    double gains[2][speaker::position_count];
+    double gains[speaker::position_count][speaker::position_count];
 };
 
 Mix& mix_of(sox_effect_t* effect)
@@ -50,7 +50,7 @@ Mix& mix_of(sox_effect_t* effect)
     return *static_cast<Mix*>(effect->priv);
 }
 
-int downmix_start(sox_effect_t* effect)
+int mix_start(sox_effect_t* effect)
 {
     const Mix& mix = mix_of(effect);
     if (effect->in_signal.channels != mix.inputs)
@@ -62,7 +62,7 @@ int downmix_start(sox_effect_t* effect)
     return SOX_SUCCESS;
 }
 
-int downmix_flow(sox_effect_t* effect, const sox_sample_t* ibuf, sox_sample_t* obuf, size_t* isamp, size_t* osamp)
+int mix_flow(sox_effect_t* effect, const sox_sample_t* ibuf, sox_sample_t* obuf, size_t* isamp, size_t* osamp)
 {
     const Mix& mix = mix_of(effect);
     const std::size_t frames = std::min(*isamp / mix.inputs, *osamp / mix.outputs);
@@ -82,7 +82,16 @@ int downmix_flow(sox_effect_t* effect, const sox_sample_t* ibuf, sox_sample_t* o
 const sox_effect_handler_t* downmix_effect_fn()
 {
     static const sox_effect_handler_t handler = {
-        "downmix", nullptr, SOX_EFF_MCHAN | SOX_EFF_CHAN, nullptr, downmix_start, downmix_flow,
+        "downmix", nullptr, SOX_EFF_MCHAN | SOX_EFF_CHAN, nullptr, mix_start, mix_flow,
+        nullptr, nullptr, nullptr, sizeof(Mix)};
+    return &handler;
+}
+
+// A gain of 1 or 0 in each place: every sample keeps its value, and so its precision.
+const sox_effect_handler_t* reorder_effect_fn()
+{
+    static const sox_effect_handler_t handler = {
+        "reorder", nullptr, SOX_EFF_MCHAN | SOX_EFF_MODIFY, nullptr, mix_start, mix_flow,
         nullptr, nullptr, nullptr, sizeof(Mix)};
     return &handler;
 }
@@ -128,5 +137,24 @@ sox_effect_t* create_downmix_effect(const SpeakerLayout& speakers, unsigned to)
         }
     }
     effect->out_signal.channels = to;
+    return effect;
+}
+
+bool in_mask_order(const SpeakerLayout& speakers)
+{
+    return std::is_sorted(speakers.begin(), speakers.end());
+}
+
+sox_effect_t* create_reorder_effect(const SpeakerLayout& speakers)
+{
+    SpeakerLayout ordered = speakers;
+    std::sort(ordered.begin(), ordered.end());
+    sox_effect_t* effect = sox_create_effect(reorder_effect_fn());
+    Mix& mix = mix_of(effect);
+    mix.inputs = mix.outputs = static_cast<unsigned>(speakers.size());
+    for (unsigned out = 0; out < mix.outputs; ++out) {
+        const auto in = std::find(speakers.begin(), speakers.end(), ordered[out]) - speakers.begin();
+        mix.gains[out][in] = 1;
+    }
     return effect;
 }
