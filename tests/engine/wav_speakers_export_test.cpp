@@ -85,6 +85,41 @@ TEST(UnknownSpeakersWavExportTest, TracksKeepTheirOrderAndNoSpeakersAreNamed)
     }
 }
 
+// Ogg Vorbis defines the speakers of each channel count: its order differs from WAV's from three
+// channels on, except for four (FL FR BL BR).
+TEST(VorbisWavExportTest, EachChannelCountIsWrittenInWavsOrder)
+{
+    struct Case {
+        int channels;
+        std::uint32_t mask;
+        std::vector<std::size_t> order;   // the Vorbis channel of each WAV channel
+    };
+    const Case cases[] = {
+        {3, 0x7, {0, 2, 1}},                      // FL FC FR
+        {4, 0x33, {0, 1, 2, 3}},                  // FL FR BL BR
+        {5, 0x37, {0, 2, 1, 3, 4}},               // FL FC FR BL BR
+        {7, 0x70F, {0, 2, 1, 6, 5, 3, 4}},        // FL FC FR SL SR BC LFE
+    };
+    const TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels");
+        // SoX's writer keeps the channels in the order it is given them.
+        const auto input = folder / "in.ogg";
+        std::vector<std::string> synth = {"sox", "-D", "-n", "-r", "48000", "-c", std::to_string(c.channels),
+                                          input.string(), "synth", "3"};
+        for (int channel = 0; channel < c.channels; ++channel)
+            synth.insert(synth.end(), {"sine", std::to_string(surround_frequencies[static_cast<std::size_t>(channel)])});
+        synth.insert(synth.end(), {"vol", std::to_string(surround_amplitude)});
+        run_checked(synth);
+        const auto output = folder / "out.wav";
+        ASSERT_NO_FATAL_FAILURE(export_piece(input, "", output));
+        const Header header = header_of(output);
+        EXPECT_EQ(header.format, extensible);
+        EXPECT_EQ(header.mask, c.mask) << std::hex;
+        expect_tracks(output, c.order);
+    }
+}
+
 // Headers whose speakers the program does not name stay as SoX writes them: those of formats
 // without a mask, of stereo (here mixed down from the 5.1 source), and of Ambisonic B-format,
 // whose channels are no speakers and keep the source's order (Vorbis's: FL FC FR BL BR LFE).
