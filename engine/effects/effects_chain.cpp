@@ -5,8 +5,8 @@
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
 #include "engine/sox_effects/crop.h"
-#include "engine/effects/downmix_effect.h"
 #include "engine/effects/effect_instance.h"
+#include "engine/effects/speaker_mix_effect.h"
 #include "engine/effects/task_effects.h"
 
 #include <cmath>
@@ -71,6 +71,17 @@ void add_user_effect(sox_effects_chain_t* chain, sox_effect_t*& slot, sox_signal
         VL_THROW(catalog_message(L"Failed in creating filter."));
     // add_effect has let SoX take the effect; what remains of the instance goes now.
     slot = nullptr;
+}
+
+// A WAV output holds its channels in the order of their mask bits and names their speakers in
+// its header: channels at known positions are put in that order, others are named as not known.
+void order_for_wav(sox_effects_chain_t* chain, sox_signalinfo_t& running, const sox_signalinfo_t& target,
+                   const SpeakerLayout& speakers, FileSink& sink)
+{
+    const SpeakerLayout known = speakers.size() == running.channels ? speakers : SpeakerLayout{};
+    if (!in_mask_order(known))
+        add_auto_effect(chain, create_reorder_effect(known), running, target, false);
+    sink.speaker_mask = speaker::mask_of_layout(known);
 }
 
 void log_chain(const sox_effects_chain_t* chain)
@@ -191,7 +202,8 @@ void fill_effect_chain(sox_effects_chain_t* chain, BaseSource& source, FileSink&
         add_user_effect(chain, *next, running, target, dither);
     }
 
-    add_conversion_effects(chain, running, target, speakers_after(speakers, {user_effects.begin(), next}));
+    const SpeakerLayout converted_speakers = speakers_after(speakers, {user_effects.begin(), next});
+    add_conversion_effects(chain, running, target, converted_speakers);
     if (next == user_effects.end() && running.precision > target.precision && target.precision < 24)
         auto_effect(chain, "dither", 0, nullptr, running, target, dither);
 
@@ -201,6 +213,9 @@ void fill_effect_chain(sox_effects_chain_t* chain, BaseSource& source, FileSink&
         add_user_effect(chain, *next, running, target, dither);
         dither = true;
     }
+
+    if (sink.names_wav_speakers())
+        order_for_wav(chain, running, target, converted_speakers, sink);
 
     add_end(chain, create_output_effect(sink), running, target, L"Failed in creating sink.");
     log_chain(chain);

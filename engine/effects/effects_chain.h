@@ -31,12 +31,14 @@ void fill_output_signal(FileParameter& output, BaseSource& source, const TaskPar
                         std::span<sox_effect_t* const> user_effects, const SpeakerLayout& speakers);
 
 // Builds the whole chain on an empty chain created from the source's and the output's encodings.
+// For a WAV output whose header names speakers (FileSink::names_wav_speakers) the channels end in
+// WAV's order, and the sink's speaker_mask gets their positions (0 when they are not known).
 void fill_effect_chain(sox_effects_chain_t* chain, BaseSource& source, FileSink& sink,
                        std::span<sox_effect_t*> user_effects, const SpeakerLayout& speakers);
 
 // The automatic conversion from the running signal to the target: a signal that gains channels
 // is resampled before it is widened, one that loses channels is narrowed before it is resampled.
-// Channels at known speakers are mixed down by position (downmix_effect.h), others by SoX's
+// Channels at known speakers are mixed down by position (speaker_mix_effect.h), others by SoX's
 // "channels".
 void add_conversion_effects(sox_effects_chain_t* chain, sox_signalinfo_t& running, const sox_signalinfo_t& target,
                             const SpeakerLayout& speakers);

@@ -35,12 +35,17 @@ public:
     // fit in the opened output's format.
     void check_room(std::uint64_t source_frames, double source_rate) const;
 
+    // Whether the opened output is a WAV file whose header names its channels' speakers
+    // (wav_output_speakers.h): the chain puts its channels in WAV's order and sets speaker_mask.
+    bool names_wav_speakers() const { return output && output->names_wav_speakers(); }
+
     FileParameter param;      // owns its comment list; its name may become a temporary file's
     std::string shown_name;   // the output as the command named it, for messages
     std::shared_ptr<OutputFile> output;
     std::atomic<bool> enabled{true};
     std::atomic<std::uint64_t> frames_written{0};
     std::atomic<double> opened_rate{0.0};   // param's rate once open() has settled it; 0 before
+    std::uint64_t speaker_mask = 0;         // the speakers of the channels written, 0: not known
 
 private:
     std::atomic<bool> m_interrupted{false};

@@ -6,6 +6,7 @@
 #include "engine/command/library_file_name.h"
 #include "engine/io/format_table.h"
 #include "engine/io/sox_file_log.h"
+#include "engine/io/wav_output_speakers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,7 @@ OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name
         VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(name)));
     m_report_name = (m_handle->handler.flags & SOX_FILE_DEVICE) ? report_name(m_handle) : name;
     m_stream.attach(m_handle);
+    m_names_wav_speakers = ::names_wav_speakers(m_handle);
     m_handle->sox_errno = 0;   // a later error number belongs to this file's writes
 }
 

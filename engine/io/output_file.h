@@ -30,6 +30,10 @@ public:
     // on when the file opened.
     const sox_signalinfo_t& signal() const { return m_handle->signal; }
 
+    // Whether the file is a WAV file whose header names its channels' speakers
+    // (wav_output_speakers.h).
+    bool names_wav_speakers() const { return m_names_wav_speakers; }
+
     // Writes count interleaved samples; returns how many were written (short on an error, also
     // one that the format's writer did not notice). Nothing is written when the samples would
     // take the file past what its format can hold (a WAV file's sizes are 32-bit numbers).
@@ -56,6 +60,7 @@ private:
     CheckedStream m_stream;   // outlives the handle, whose stream it is
     sox_format_t* m_handle;
     std::string m_report_name;   // the name that log lines give
+    bool m_names_wav_speakers = false;
     bool m_write_failed = false;
     bool m_too_large = false;
     bool m_closed = false;

@@ -149,6 +149,7 @@ std::optional<WavHeader> read_wav_header(int fd)
         return std::nullopt;
     const bool rf64 = riff->starts_with("RF64");
     std::optional<std::string> format;
+    std::uint64_t format_start = 0;
     std::uint64_t rf64_data_size = 0;
     // Chunks: an id, a little-endian size and the data, padded to an even size.
     for (std::uint64_t at = 12;;) {
@@ -160,6 +161,7 @@ std::optional<WavHeader> read_wav_header(int fd)
         const std::uint64_t body = at + chunk_header_size;
         if (id == "fmt ") {
             format = read_at(fd, body, std::min(size, format_bytes_read));
+            format_start = body;
         } else if (id == "ds64" && rf64 && size >= ds64_data_size_offset + 8) {
             const std::optional<std::string> sizes = read_at(fd, body, ds64_data_size_offset + 8);
             if (!sizes)
@@ -170,7 +172,7 @@ std::optional<WavHeader> read_wav_header(int fd)
             if (!format)
                 return std::nullopt;
             const std::uint64_t data_size = rf64 && size == size_unknown ? rf64_data_size : size;
-            return WavHeader{std::move(*format), body, data_size == size_unknown ? 0 : data_size};
+            return WavHeader{std::move(*format), format_start, body, data_size == size_unknown ? 0 : data_size};
         }
         at = after_chunk(at, size);
     }

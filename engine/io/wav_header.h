@@ -13,12 +13,17 @@
 
 // The format tag of the extensible format, whose chunk holds a channel mask.
 constexpr std::uint32_t wav_extensible_format = 0xFFFE;
+// Where the extensible format's fields sit in the "fmt " chunk's data: the extension's size
+// (which is 22 when they are all there) and the channel mask.
+constexpr std::size_t wav_extension_size_offset = 16;
+constexpr std::size_t wav_channel_mask_offset = 20;
 
 // The little-endian number of `size` bytes at `at`.
 std::uint32_t little_endian(std::string_view bytes, std::size_t at, int size);
 
 struct WavHeader {
     std::string format;          // the leading bytes of the "fmt " chunk's data (all its fields that are read)
+    std::uint64_t format_start;  // the offset of the "fmt " chunk's first byte of data
     std::uint64_t data_start;    // the offset of the data chunk's first byte
     std::uint64_t data_size;     // the data chunk's size (an RF64's from its "ds64" chunk); 0 when it announces none
 };

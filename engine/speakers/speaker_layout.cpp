@@ -15,4 +15,12 @@ SpeakerLayout layout_of_mask(std::uint64_t mask, unsigned channels)
     return layout;
 }
 
+std::uint64_t mask_of_layout(const SpeakerLayout& layout)
+{
+    std::uint64_t mask = 0;
+    for (const std::uint64_t position : layout)
+        mask |= position;
+    return mask;
+}
+
 }  // namespace speaker

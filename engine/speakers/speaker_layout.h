@@ -14,4 +14,7 @@ namespace speaker {
 // that many channels; else empty.
 SpeakerLayout layout_of_mask(std::uint64_t mask, unsigned channels);
 
+// The mask of a layout's positions; 0 for an empty layout.
+std::uint64_t mask_of_layout(const SpeakerLayout& layout);
+
 }  // namespace speaker

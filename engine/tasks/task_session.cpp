@@ -10,6 +10,7 @@
 #include "engine/io/file_sink.h"
 #include "engine/io/file_source.h"
 #include "engine/io/temporary_output.h"
+#include "engine/io/wav_output_speakers.h"
 #include "engine/tasks/input_end.h"
 #include "engine/tasks/source_speakers.h"
 #include "engine/command/trim_selection.h"
@@ -204,6 +205,8 @@ void TaskSession::finish_output(TemporaryOutput* temporary)
     const InputFault input = edit ? input_fault() : InputFault::none;
     const bool nothing_written = edit && m_sink->frames_written == 0;
     const int close_result = m_sink->close();
+    const bool names_speakers = m_sink->names_wav_speakers();
+    const std::uint64_t speaker_mask = m_sink->speaker_mask;
     cleanup();
     if (m_stop)
         return;
@@ -218,6 +221,9 @@ void TaskSession::finish_output(TemporaryOutput* temporary)
         VL_THROW(catalog_message(L"The input file ended sooner than expected."));
     if (nothing_written)
         VL_THROW(catalog_message(L"Nothing was written to the output file."));
+    // The header of a file written elsewhere (a pipe, standard output) cannot be rewritten.
+    if (temporary && names_speakers && !write_wav_speaker_mask(temporary->path(), speaker_mask))
+        VL_THROW(catalog_message(L"Failed in writing the output file."));
     // A stop comes either before the output is replaced, which keeps the old one, or once it
     // has been replaced, which finds the task complete.
     const std::lock_guard lock(m_control_lock);

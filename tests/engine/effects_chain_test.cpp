@@ -124,6 +124,7 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
     const std::string surround = fixture("surround.wav", "44100", "6");
     const std::string flac = fixture("surround.flac", "44100", "6");
     const std::string unnamed = fixture("unnamed.aiff", "44100", "6");
+    const std::string vorbis = fixture("surround.ogg", "44100", "6");
     const std::string out = (m_folder / "out.wav").string();
     struct Case {
         std::string label;
@@ -173,6 +174,18 @@ TEST_F(EffectsChainTest, BuildsTheChainsOfTheExamples)
          {{surround}, {out, "", HUGE_VAL, 0, 2}},
          {{"channels", "4"}},
          {"input 44100 6 16", "channels 44100 4 32", "channels 44100 2 32", "dither 44100 2 16", "output 44100 2 16"}},
+        {"a WAV holds known speakers in the order of its mask",
+         {{vorbis}, {out}},
+         {},
+         {"input 44100 6 16", "reorder 44100 6 16", "output 44100 6 16"}},
+        {"after the user's effects",
+         {{vorbis}, {out}},
+         {{"fade", "0.5"}, {"dither"}},
+         {"input 44100 6 16", "fade 44100 6 32", "dither 44100 6 16", "reorder 44100 6 16", "output 44100 6 16"}},
+        {"channels mixed by their numbers are in no known order",
+         {{vorbis}, {out, "", HUGE_VAL, 0, 4}},
+         {},
+         {"input 44100 6 16", "channels 44100 4 32", "dither 44100 4 16", "output 44100 4 16"}},
         {"the rate of the last effect that sets one becomes the output's",
          {{stereo}, {out}},
          {{"rate", "48000"}, {"channels", "1"}},

@@ -71,52 +71,22 @@ TEST_P(SurroundExportTest, EachChannelIsHeardFromItsSideAndTheLfeNowhere)
     }
 }
 
-// Six tracks whose header names no speakers (a channel mask of 0, as a multitrack recorder
-// writes, or the plain PCM format): none of them is taken for an LFE, every one reaches the mix.
-// SoX's channel mixing puts the tracks in turn on each output channel, each at its share.
+// Six tracks whose header names no speakers: none of them is taken for an LFE, every one reaches
+// the mix by SoX's channel mixing.
 TEST(UnknownSpeakersExportTest, EveryTrackIsHeard)
 {
-    struct Header {
-        const char* name;
-        std::size_t at;   // after "RIFF", the size, "WAVE" and the format chunk's header: its tag, or its mask
-        std::string bytes;
-    };
-    const Header headers[] = {{"mask 0", 40, std::string(4, '\0')}, {"plain PCM", 20, std::string("\x01\0", 2)}};
-    // A six-channel WAV as SoX writes it, whose header then names no speakers.
-    const auto& sources = surround_sources();
-    const SurroundSource& six_tracks =
-        *std::find_if(sources.begin(), sources.end(), [](const SurroundSource& s) { return s.name == "SixChannelWav"; });
-    const std::size_t tracks = six_tracks.places.size();
-    for (const Header& header : headers) {
+    const std::size_t tracks = 6;
+    for (const auto& [header, header_name] : unnamed_track_headers) {
         const TempFolder folder;
-        const auto input = make_surround_source(six_tracks, folder.path());
-        std::string bytes = read_file(input);
-        bytes.replace(header.at, header.bytes.size(), header.bytes);
-        write_file(input, bytes);
+        const auto input = make_unnamed_tracks(header, folder.path());
         for (const Output& output : outputs) {
-            SCOPED_TRACE(std::string(header.name) + " to " + output.name);
+            SCOPED_TRACE(std::string(header_name) + " to " + output.name);
             const auto path = folder / output.name;
             const ProcessResult edit = run_export(input, output.options, path, "trim 0.250000 2.500000", folder / "log.txt");
             ASSERT_EQ(last_block(edit.output)["status"], "success") << edit.output;
             const ProbedAudio probed = probe_audio(path);
             ASSERT_EQ(probed.channels, output.channels);
-            const std::vector<std::int16_t> samples = ffmpeg_samples(path);
-            const std::size_t frames = samples.size() / static_cast<std::size_t>(output.channels);
-            const auto window = static_cast<std::size_t>(probed.rate / 2);
-            const std::size_t first = frames / 2 - window / 2;
-            for (int side = 0; side < output.channels; ++side) {
-                const std::vector<std::int16_t> heard = channel_samples(samples, output.channels, side, first, window);
-                for (std::size_t track = 0; track < tracks; ++track) {
-                    SCOPED_TRACE("output channel " + std::to_string(side) + ", track " + std::to_string(track));
-                    const double level = tone_amplitude(heard, probed.rate, surround_frequencies[track]);
-                    if (static_cast<int>(track) % output.channels == side) {
-                        const double share = surround_amplitude * output.channels / static_cast<double>(tracks);
-                        EXPECT_NEAR(level, share, 0.15 * share);
-                    } else {
-                        EXPECT_LT(level, 0.005);
-                    }
-                }
-            }
+            expect_dealt(ffmpeg_samples(path), output.channels, tracks_in_order(tracks), probed.rate);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -73,22 +74,28 @@ double expected_amplitude(const SurroundSource& source, std::size_t channel, int
 
 const std::vector<SurroundSource>& surround_sources()
 {
+    // The masks: 5.1 with back speakers 0x3F, with side speakers 0x60F, 7.1 0x63F; the formats
+    // whose order names 5.1 without telling back from side (Vorbis, FLAC) are taken as back.
     static const std::vector<SurroundSource> sources = {
-        {"AacInMp4", "in.mp4", {"-c:a", "aac", "-b:a", "384k"}, surround_5_1},
-        {"SixChannelWav", "in.wav", {}, surround_5_1},
-        {"Ac3SideInMkv", "in.mkv", joined(side_speakers, {"-c:a", "ac3", "-b:a", "448k"}), surround_5_1},
+        {"AacInMp4", "in.mp4", {"-c:a", "aac", "-b:a", "384k"}, surround_5_1, 0x3F},
+        {"SixChannelWav", "in.wav", {}, surround_5_1, 0x3F},
+        {"Ac3SideInMkv", "in.mkv", joined(side_speakers, {"-c:a", "ac3", "-b:a", "448k"}), surround_5_1, 0x60F},
         // A WAV whose channel mask names other speakers than the standard order.
-        {"WavOfBackAndSideSpeakers", "in.wav", back_and_side_speakers, back_and_side_places},
+        {"WavOfBackAndSideSpeakers", "in.wav", back_and_side_speakers, back_and_side_places, 0x633},
         // Read by SoX in the channel orders that Ogg Vorbis and FLAC define, which differ from
         // each other and from FFmpeg's.
-        {"VorbisOf5_1", "in.ogg", {"-c:a", "libvorbis"}, surround_5_1},
-        {"VorbisOf5_1Side", "in.ogg", joined(side_speakers, {"-c:a", "libvorbis"}), surround_5_1},
-        {"VorbisOf7_1", "in.ogg", {"-c:a", "libvorbis"}, surround_7_1},
-        {"FlacOf5_1", "in.flac", {"-c:a", "flac"}, surround_5_1},
-        {"FlacOf5_1Side", "in.flac", joined(side_speakers, {"-c:a", "flac"}), surround_5_1},
-        {"FlacOf7_1", "in.flac", {"-c:a", "flac"}, surround_7_1},
-        // A FLAC whose channel mask comment names other speakers than its standard order.
-        {"FlacOfBackAndSideSpeakers", "in.flac", joined(back_and_side_speakers, {"-c:a", "flac"}), back_and_side_places},
+        {"VorbisOf5_1", "in.ogg", {"-c:a", "libvorbis"}, surround_5_1, 0x3F},
+        {"VorbisOf5_1Side", "in.ogg", joined(side_speakers, {"-c:a", "libvorbis"}), surround_5_1, 0x3F},
+        {"VorbisOf7_1", "in.ogg", {"-c:a", "libvorbis"}, surround_7_1, 0x63F},
+        {"FlacOf5_1", "in.flac", {"-c:a", "flac"}, surround_5_1, 0x3F},
+        {"FlacOf5_1Side", "in.flac", joined(side_speakers, {"-c:a", "flac"}), surround_5_1, 0x3F},
+        {"FlacOf7_1", "in.flac", {"-c:a", "flac"}, surround_7_1, 0x63F},
+        // FLACs whose channel mask comment names other speakers than its standard order.
+        {"FlacOfBackAndSideSpeakers", "in.flac", joined(back_and_side_speakers, {"-c:a", "flac"}), back_and_side_places,
+         0x633},
+        {"FlacNamingSideSpeakers", "in.flac",
+         joined(side_speakers, {"-c:a", "flac", "-metadata", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x60F"}), surround_5_1,
+         0x60F},
     };
     return sources;
 }
@@ -113,6 +120,22 @@ std::filesystem::path make_surround_source(const SurroundSource& source, const s
     return converted;
 }
 
+std::filesystem::path make_unnamed_tracks(UnnamedTracks header, const std::filesystem::path& folder)
+{
+    const auto& sources = surround_sources();
+    const SurroundSource& six_tracks =
+        *std::find_if(sources.begin(), sources.end(), [](const SurroundSource& s) { return s.name == "SixChannelWav"; });
+    const auto path = make_surround_source(six_tracks, folder);
+    // After "RIFF", the size, "WAVE" and the format chunk's header: its tag at 20, its mask at 40.
+    std::string bytes = read_file(path);
+    if (header == UnnamedTracks::mask_0)
+        bytes.replace(40, 4, std::string(4, '\0'));
+    else
+        bytes.replace(20, 2, std::string("\x01\0", 2));
+    write_file(path, bytes);
+    return path;
+}
+
 void expect_mixed(const SurroundSource& source, std::span<const std::int16_t> samples, int channels, std::size_t first,
                   double rate)
 {
@@ -131,4 +154,32 @@ void expect_mixed(const SurroundSource& source, std::span<const std::int16_t> sa
                 EXPECT_NEAR(level, expected, 0.15 * expected);
         }
     }
+}
+
+void expect_dealt(std::span<const std::int16_t> samples, int channels, std::span<const std::size_t> order, double rate,
+                  double tolerance)
+{
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    const auto window = static_cast<std::size_t>(rate / 2);
+    ASSERT_GE(frames, window);
+    const std::size_t first = frames / 2 - window / 2;
+    const double share = surround_amplitude * channels / static_cast<double>(order.size());
+    for (int channel = 0; channel < channels; ++channel) {
+        const std::vector<std::int16_t> heard = channel_samples(samples, channels, channel, first, window);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            SCOPED_TRACE("output channel " + std::to_string(channel) + ", track " + std::to_string(order[k]));
+            const double level = tone_amplitude(heard, rate, surround_frequencies[order[k]]);
+            if (static_cast<int>(k % static_cast<std::size_t>(channels)) == channel)
+                EXPECT_NEAR(level, share, tolerance * share);
+            else
+                EXPECT_LT(level, absent);
+        }
+    }
+}
+
+std::vector<std::size_t> tracks_in_order(std::size_t count)
+{
+    std::vector<std::size_t> tracks(count);
+    std::iota(tracks.begin(), tracks.end(), std::size_t{0});
+    return tracks;
 }

@@ -1,4 +1,4 @@
-#include "engine/effects/downmix_effect.h"
+#include "engine/effects/speaker_mix_effect.h"
 
 #include "engine/speakers/speaker_mask.h"
 
@@ -38,11 +38,13 @@ constexpr std::array<SideGains, speaker::position_count> position_gains = {{
     {0, h},           // top back right
 }};
 
-// Private data: the gain of each input channel in each output channel.
+// Private data: the gain of each input channel in each output channel (a downmix), or the input
+// channel of each output channel (a reorder).
 struct Mix {
     unsigned inputs;
     unsigned outputs;
     double gains[2][speaker::position_count];
+    unsigned order[speaker::position_count];
 };
 
 Mix& mix_of(sox_effect_t* effect)
@@ -50,7 +52,7 @@ Mix& mix_of(sox_effect_t* effect)
     return *static_cast<Mix*>(effect->priv);
 }
 
-int downmix_start(sox_effect_t* effect)
+int mix_start(sox_effect_t* effect)
 {
     const Mix& mix = mix_of(effect);
     if (effect->in_signal.channels != mix.inputs)
@@ -79,10 +81,31 @@ int downmix_flow(sox_effect_t* effect, const sox_sample_t* ibuf, sox_sample_t* o
     return SOX_SUCCESS;
 }
 
+int reorder_flow(sox_effect_t* effect, const sox_sample_t* ibuf, sox_sample_t* obuf, size_t* isamp, size_t* osamp)
+{
+    const Mix& mix = mix_of(effect);
+    const std::size_t frames = std::min(*isamp, *osamp) / mix.inputs;
+    for (std::size_t frame = 0; frame < frames; ++frame, ibuf += mix.inputs) {
+        for (unsigned out = 0; out < mix.outputs; ++out)
+            *obuf++ = ibuf[mix.order[out]];
+    }
+    *isamp = *osamp = frames * mix.inputs;
+    return SOX_SUCCESS;
+}
+
 const sox_effect_handler_t* downmix_effect_fn()
 {
     static const sox_effect_handler_t handler = {
-        "downmix", nullptr, SOX_EFF_MCHAN | SOX_EFF_CHAN, nullptr, downmix_start, downmix_flow,
+        "downmix", nullptr, SOX_EFF_MCHAN | SOX_EFF_CHAN, nullptr, mix_start, downmix_flow,
+        nullptr, nullptr, nullptr, sizeof(Mix)};
+    return &handler;
+}
+
+// Every sample keeps its value, and so its precision.
+const sox_effect_handler_t* reorder_effect_fn()
+{
+    static const sox_effect_handler_t handler = {
+        "reorder", nullptr, SOX_EFF_MCHAN | SOX_EFF_MODIFY, nullptr, mix_start, reorder_flow,
         nullptr, nullptr, nullptr, sizeof(Mix)};
     return &handler;
 }
@@ -128,5 +151,22 @@ sox_effect_t* create_downmix_effect(const SpeakerLayout& speakers, unsigned to)
         }
     }
     effect->out_signal.channels = to;
+    return effect;
+}
+
+bool in_mask_order(const SpeakerLayout& speakers)
+{
+    return std::is_sorted(speakers.begin(), speakers.end());
+}
+
+sox_effect_t* create_reorder_effect(const SpeakerLayout& speakers)
+{
+    SpeakerLayout ordered = speakers;
+    std::sort(ordered.begin(), ordered.end());
+    sox_effect_t* effect = sox_create_effect(reorder_effect_fn());
+    Mix& mix = mix_of(effect);
+    mix.inputs = mix.outputs = static_cast<unsigned>(speakers.size());
+    for (unsigned out = 0; out < mix.outputs; ++out)
+        mix.order[out] = static_cast<unsigned>(std::find(speakers.begin(), speakers.end(), ordered[out]) - speakers.begin());
     return effect;
 }
