@@ -3,16 +3,21 @@
 // analysis, export and play agree on that length, and nothing of a later part comes out at the
 // first part's rate or channel count. Parts of one format are all read.
 #include "engine/io/input_file.h"
+#include "engine/io/mp3_frames.h"
 
 #include "audio_test_files.h"
 #include "engine_cli_output.h"
 #include "support/decoded_audio.h"
+#include "support/id3_tag.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/tone_level.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -131,6 +136,49 @@ TEST(JoinedFormatsTest, ASeekAfterReadingKeepsTheEndAtTheChange)
         }
         EXPECT_EQ(rest.size(), length - rate * channels);
         EXPECT_NEAR(tone_frequency(rest, file.first.channels, file.first.rate), tone_hz, tone_hz / 100);
+    }
+}
+
+// The end of an MP3 file's first part is where SoX's reader stops decoding it: tags are no
+// frames, and a frame whose data lies in frames before the part is not decoded. The reference is
+// the part with one frame more read alone, since SoX's reader leaves a file's last frame out.
+TEST(JoinedFormatsTest, AnMp3PartEndsWhereItsReaderStopsDecodingIt)
+{
+    const TempFolder folder;
+    // At 48 kHz and 64 kbit/s every frame has 192 bytes.
+    constexpr std::size_t frame_bytes = 192;
+    const auto stream = folder / "stream.mp3";
+    run_checked({"sox", "-D", "-n", "-r", "48000", "-c", "1", "-C", "64", stream.string(), "synth", "3", "sine", "500"});
+    const std::string frames = read_file(stream);
+    ASSERT_EQ(frames.size() % frame_bytes, 0u);
+    const auto next = folder / "next.mp3";
+    run_checked({"sox", "-D", "-n", "-r", "44100", "-c", "2", next.string(), "synth", "1", "sine", "2000"});
+    const std::string id3v1 = "TAG" + std::string(125, '\0');
+
+    struct Case {
+        const char* label;
+        std::size_t dropped_frames;   // cut from the stream's start
+        std::string before, after;    // the first part's tags
+    };
+    const Case cases[] = {
+        {"whole frames", 0, "", ""},
+        {"a first frame whose data lay before the cut", 1, "", ""},
+        {"two frames whose data lay before the cut", 4, "", ""},
+        {"tags before and after the part", 0, id3_tag(1000), id3v1 + id3_tag(300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string part = frames.substr(c.dropped_frames * frame_bytes, frames.size() - (c.dropped_frames + 1) * frame_bytes);
+        const auto reference = folder / "reference.mp3";
+        write_file(reference, frames.substr(c.dropped_frames * frame_bytes));
+        const auto joined = folder / "joined.mp3";
+        write_file(joined, c.before + part + c.after + read_file(next));
+
+        const int descriptor = open(joined.c_str(), O_RDONLY);
+        ASSERT_GE(descriptor, 0);
+        EXPECT_EQ(mp3_frames_before_change(descriptor, 48000, 1), read_all_samples(reference).size());
+        EXPECT_EQ(mp3_frames_before_change(descriptor, 44100, 2), std::nullopt) << "not its first format";
+        close(descriptor);
     }
 }
 
