@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
+#include "engine/io/first_format.h"
 #include "engine/io/format_table.h"
 #include "engine/io/held_length.h"
 #include "engine/io/sox_file_log.h"
@@ -55,6 +56,8 @@ sox_format_t* InputFile::open_handle()
         // A length that the command said to ignore stays unknown.
         if (m_signal_override.length != SOX_IGNORE_LENGTH)
             handle->signal.length = held_length(handle);
+        // Nothing past a change of format, whatever the length.
+        handle->signal.length = first_format_length(handle, handle->signal.length);
     }
     return handle;
 }

@@ -34,7 +34,8 @@ public:
     // The open handle; a seek may replace it.
     const sox_format_t* handle() const { return m_handle; }
     // The signal's length is what the file holds (held_length.h), which a WAV may tell to be less
-    // than its header announces, or some when it announces none.
+    // than its header announces, or some when it announces none; it ends where the format first
+    // changes in a file of parts (first_format.h).
     sox_signalinfo_t* signal() { return &m_signal; }
     // The length (samples over all channels) that the file's header announced; 0 when unknown.
     std::uint64_t announced_length() const { return m_announced_length; }

@@ -6,6 +6,7 @@
 #include "base/vl_error.h"
 #include "engine/tasks/engine_status.h"
 #include "engine/command/file_name_rules.h"
+#include "engine/io/first_format.h"
 #include "engine/io/held_length.h"
 
 #include <sox.h>
@@ -114,8 +115,9 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         return;
     }
     const double rate = file->signal.rate;
-    // An ignored length (all ones) is as unknown as 0; a WAV may hold less or more than it announces.
-    const sox_uint64_t held = held_length(file.get());
+    // An ignored length (all ones) is as unknown as 0; a WAV may hold less or more than it announces,
+    // and a file whose format changes part of the way ends at the change.
+    const sox_uint64_t held = first_format_length(file.get(), held_length(file.get()));
     // Reads end where the held audio does, not in what the file holds after it.
     file->signal.length = held;
     const std::uint64_t announced = held == SOX_IGNORE_LENGTH ? 0 : held;

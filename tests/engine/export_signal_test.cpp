@@ -8,6 +8,7 @@
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
+#include "support/tone_level.h"
 
 #include <gtest/gtest.h>
 
@@ -58,19 +59,6 @@ const Output outputs[] = {
     {"out.wav", "", 0, 0, {}, 1},
     {"ring.m4r", "-C 200.000000", 0, 2, ringtone_rates, 1024},
 };
-
-// The frequency of a sine in one channel of interleaved samples, from its zero crossings in the
-// middle half (away from the encoders' start and end).
-double tone_frequency(const std::vector<std::int16_t>& samples, int channels, int rate)
-{
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    const std::size_t first = frames / 4;
-    const std::size_t last = frames * 3 / 4;
-    int crossings = 0;
-    for (std::size_t i = first + 1; i < last; ++i)
-        crossings += (samples[i * channels] < 0) != (samples[(i - 1) * channels] < 0);
-    return crossings / 2.0 / (static_cast<double>(last - first) / rate);
-}
 
 class ExportSignalTest : public ::testing::TestWithParam<Source> {};
 

@@ -19,6 +19,20 @@ double tone_amplitude(std::span<const std::int16_t> samples, double rate, double
     return 2 * std::sqrt(std::max(power, 0.0)) / static_cast<double>(samples.size());
 }
 
+double tone_frequency(std::span<const std::int16_t> samples, int channels, int rate)
+{
+    const std::size_t width = static_cast<std::size_t>(channels);
+    const std::size_t frames = samples.size() / width;
+    const std::size_t first = frames / 4;
+    const std::size_t last = frames * 3 / 4;
+    if (last <= first + 1)
+        return 0;
+    int crossings = 0;
+    for (std::size_t i = first + 1; i < last; ++i)
+        crossings += (samples[i * width] < 0) != (samples[(i - 1) * width] < 0);
+    return crossings / 2.0 / (static_cast<double>(last - first) / rate);
+}
+
 std::vector<std::int16_t> channel_samples(std::span<const std::int16_t> interleaved, int channels, int channel,
                                           std::size_t first, std::size_t count)
 {
