@@ -499,7 +499,8 @@ TEST_F(EngineCliFaultsTest, ARefusedExportLeavesTheFolderAsItWas)
 
 TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
 {
-    // The input is a FIFO that nobody writes: the edit waits with its temporary file made.
+    // The input is a FIFO that nobody writes: the edit waits with its temporary file made (held
+    // open without a name, or named beside the output where the file system makes no unnamed files).
     const auto fifo = m_folder / "in.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const auto output = m_folder / "out.wav";
@@ -507,7 +508,7 @@ TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const pid_t pid = start_process({engine_cli(), "edit " + quoted(fifo) + " " + quoted(output)});
         ASSERT_GT(pid, 0);
-        const bool waiting = eventually([&] { return !files_open_in(pid, m_folder.path()).empty(); },
+        const bool waiting = eventually([&] { return !files_open_in(pid, m_folder.path()).empty() || names().size() == 3; },
                                         std::chrono::seconds(static_cast<int>(run_bound_seconds)));
         if (!waiting)
             kill(pid, SIGKILL);

@@ -96,6 +96,8 @@ TEST_F(ExportFolderTest, AnExportWhoseFolderIsRenamedFailsSayingSoAndLeavesNothi
 
 TEST_F(ExportFolderTest, AnExportKilledWhileItWritesLeavesNothing)
 {
+    if (!makes_unnamed_files(m_folder / "d"))
+        GTEST_SKIP() << "the file system of " << m_folder.path() << " makes no unnamed files: a killed export leaves its named one";
     for (const std::string& name : outputs) {
         HeldFifo input(m_inputs / "in.wav", HeldFifo::writer);
         std::size_t given = 0;

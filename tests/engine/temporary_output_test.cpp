@@ -2,6 +2,7 @@
 
 #include "base/vl_error.h"
 #include "engine/command/options.h"
+#include "support/open_files.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -42,6 +43,7 @@ TEST(TemporaryOutputTest, CreatesAPrivateUniqueFileInTheOutputsFolder)
 {
     TempFolder folder;
     std::filesystem::create_directory(folder / "a.b");
+    const bool unnamed_files = makes_unnamed_files(folder.path());
     struct Case {
         std::string name, type, extension;
         bool unnamed;               // where the file system allows it
@@ -62,7 +64,7 @@ TEST(TemporaryOutputTest, CreatesAPrivateUniqueFileInTheOutputsFolder)
             const TemporaryOutput first(*output, naming), second(*output, naming);
             EXPECT_NE(first.path(), second.path()) << label;
             EXPECT_EQ(mode_of(first.path()), 0600u) << label;
-            const bool named = naming == Naming::named || !c.unnamed;
+            const bool named = naming == Naming::named || !c.unnamed || !unnamed_files;
             EXPECT_EQ(first.named(), named) << label;
             EXPECT_EQ(first.type(), named ? "" : c.writer_type) << label;
             const std::filesystem::path folder_of_output = std::filesystem::path(output->name).parent_path();

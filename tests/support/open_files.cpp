@@ -1,6 +1,8 @@
 #include "support/open_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -28,4 +30,13 @@ std::uintmax_t largest_file_open_in(pid_t pid, const std::filesystem::path& fold
     for (const OpenFile& file : files_open_in(pid, folder))
         largest = std::max(largest, file.size);
     return largest;
+}
+
+bool makes_unnamed_files(const std::filesystem::path& folder)
+{
+    const int file = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    close(file);
+    return true;
 }

@@ -18,3 +18,6 @@ std::vector<OpenFile> files_open_in(pid_t pid, const std::filesystem::path& fold
 
 // The most bytes that any of them holds; 0 when there is none.
 std::uintmax_t largest_file_open_in(pid_t pid, const std::filesystem::path& folder);
+
+// Whether the folder's file system makes unnamed files (O_TMPFILE); some refuse to.
+bool makes_unnamed_files(const std::filesystem::path& folder);
