@@ -6,6 +6,7 @@
 // "&COMMAND" is started without waiting; "wait:MS" sleeps. Any other accepted command is polled
 // every 100 ms until the engine is idle again (after the timeout: "timeout", then "reset").
 // SIGTERM, SIGINT and SIGHUP stop: the running task is reset, then the tool ends by the signal.
+// A task still running when the commands are done is reset before the tool ends.
 
 #include "base/log.h"
 #include "base/stop_signals.h"
@@ -131,5 +132,8 @@ int main(int argc, char** argv)
         print_block(command, answer);
     }
     const std::wstring status = TaskManager::status_text();
+    // A task still running ("&" with nothing after it) ends here, while all that it uses exists:
+    // stopped by the engine's destructor at exit, it would log through objects already destroyed.
+    TaskManager::execute_command(L"reset");
     return all_accepted && (status == L"success" || status == L"skip") ? 0 : 1;
 }

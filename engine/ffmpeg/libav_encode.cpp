@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -36,6 +37,13 @@ int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDict
     return AVERROR(EPERM);
 }
 
+// The name whose extension picks the container: the file's own, or for a name without an
+// extension the format type that the file was opened with.
+std::string container_name(const std::string& name, const std::string& type)
+{
+    return std::filesystem::path(name).has_extension() || type.empty() ? name : "file." + type;
+}
+
 // Interleaved 16-bit when the encoder takes it, else the encoder's first choice.
 AVSampleFormat sample_format_for(const AVCodec& encoder)
 {
@@ -50,11 +58,12 @@ AVSampleFormat sample_format_for(const AVCodec& encoder)
 
 }  // namespace
 
-LibavEncode::LibavEncode(const std::wstring& file, int sample_rate, int channel_count, int encoder_quality)
+LibavEncode::LibavEncode(const std::wstring& file, const std::string& type, int sample_rate, int channel_count,
+                         int encoder_quality)
     : path(file), rate(sample_rate), channels(channel_count), quality(encoder_quality)
 {
     LibavDLL::acquire();
-    if (!open()) {
+    if (!open(type)) {
         LibavDLL::release();
         VL_THROW(wide_message(L"Can not open {1}.", path));
     }
@@ -62,11 +71,15 @@ LibavEncode::LibavEncode(const std::wstring& file, int sample_rate, int channel_
 
 LibavEncode::~LibavEncode()
 {
-    finish();
+    // A report of finish that fails does not leave a destructor.
+    try {
+        finish();
+    } catch (...) {
+    }
     LibavDLL::release();
 }
 
-bool LibavEncode::open()
+bool LibavEncode::open(const std::string& type)
 {
     try {
         const std::string name = wide_to_narrow(path);
@@ -76,7 +89,7 @@ bool LibavEncode::open()
             close();
             return false;
         }
-        output_format = libav::av_guess_format(nullptr, name.c_str(), nullptr);
+        output_format = libav::av_guess_format(nullptr, container_name(name, type).c_str(), nullptr);
         if (!output_format) {
             write_log(narrow_message("Encoder: Can't determine format description for file '{1}'.", name));
             close();

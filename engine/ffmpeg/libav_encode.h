@@ -1,6 +1,7 @@
 #pragma once
 // Writes interleaved signed 16-bit samples to a file through FFmpeg: the container is the one
-// FFmpeg guesses from the file name, the codec that container's default audio codec. Samples
+// FFmpeg guesses from the file name (from the format type for a name without an extension, such
+// as a file reached through /proc), the codec that container's default audio codec. Samples
 // are queued and encoded in whole codec frames. Holds a LibavDLL reference while it exists.
 
 #include <cstddef>
@@ -21,7 +22,8 @@ public:
     // the encoder takes (supported_sample_rate, supported_channel_count). Throws vl_error
     // "Can not open {1}." (after logging why) and "Can't load decode/encode engine." without
     // FFmpeg.
-    LibavEncode(const std::wstring& file, int sample_rate, int channel_count, int encoder_quality);
+    LibavEncode(const std::wstring& file, const std::string& type, int sample_rate, int channel_count,
+                int encoder_quality);
     // Finishes the file when finish has not been called.
     ~LibavEncode();
     LibavEncode(const LibavEncode&) = delete;
@@ -41,7 +43,7 @@ public:
     int channel_count() const { return channels; }
 
 private:
-    bool open();
+    bool open(const std::string& type);
     bool open_codec(const std::string& name);
     bool encode(const std::int16_t* samples, int count, const char* failure);
     bool write_packets(const char* failure);

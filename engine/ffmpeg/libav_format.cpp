@@ -143,7 +143,7 @@ int libav_startwrite(sox_format_t* file)
             return SOX_EOF;
         buffer = new SampleBuffer;
         auto* encoder =
-            new LibavEncode(narrow_to_wide(file->filename), static_cast<int>(rate),
+            new LibavEncode(narrow_to_wide(file->filename), file->filetype ? file->filetype : "", static_cast<int>(rate),
                             static_cast<int>(channels), quality_from_compression(file->encoding.compression));
         priv_of(file) = {buffer, nullptr, encoder};
         // The effects chain converts to what the encoder takes.
@@ -188,7 +188,12 @@ int libav_stopwrite(sox_format_t* file)
     libav_priv& priv = priv_of(file);
     bool finished = true;
     if (priv.encoder) {
-        finished = priv.encoder->finish();
+        try {
+            finished = priv.encoder->finish();
+        } catch (...) {
+            log_caught("libav_stopwrite");
+            finished = false;
+        }
         delete priv.encoder;
         priv.encoder = nullptr;
     }

@@ -35,11 +35,9 @@ InputFile::InputFile(const FileParameter& param)
 
 InputFile::~InputFile()
 {
-    const std::uint64_t clips = m_earlier_clips + m_handle->clips;
-    if (clips != 0)
-        write_log(narrow_message("'{1}' input clipped {2} samples: need to decrease volume", report_name(m_handle), clips));
-    if (m_volume_clips > 0)
-        write_log(narrow_message("'{1}' balancing clipped {2} samples: need to decrease volume", report_name(m_handle), m_volume_clips));
+    const std::string name = report_name(m_handle);
+    log_clips(name, "input", m_earlier_clips + m_handle->clips);
+    log_clips(name, "balancing", m_volume_clips);
     sox_close(m_handle);
     sox_delete_comments(&m_oob.comments);
 }

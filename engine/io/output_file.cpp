@@ -52,7 +52,11 @@ OutputFile::OutputFile(const FileParameter& param, const std::string& shown_name
 
 OutputFile::~OutputFile()
 {
-    close();
+    // The answer is the caller's to ask for; a report that fails does not leave a destructor.
+    try {
+        close();
+    } catch (...) {
+    }
 }
 
 std::size_t OutputFile::write(const sox_sample_t* buffer, std::size_t count)
@@ -93,16 +97,13 @@ int OutputFile::close()
     if (m_closed)
         return m_close_result;
     m_closed = true;
-    if (m_handle->clips != 0)
-        write_log(narrow_message("'{1}' output clipped {2} samples: need to decrease volume", m_report_name,
-                                 m_handle->clips));
+    log_clips(m_report_name, "output", m_handle->clips);
     m_close_result = sox_close(m_handle);
-    if (const int failure = m_stream.failure()) {
+    const int failure = m_stream.failure();
+    if (failure != 0 || m_write_failed)
+        m_close_result = SOX_EOF;
+    if (failure != 0)
         write_log(narrow_message("'{1}' error writing output file: {2}", m_report_name,
                                  std::string(std::strerror(failure))));
-        m_close_result = SOX_EOF;
-    }
-    if (m_write_failed)
-        m_close_result = SOX_EOF;
     return m_close_result;
 }

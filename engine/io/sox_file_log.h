@@ -3,6 +3,7 @@
 
 #include <sox.h>
 
+#include <cstdint>
 #include <string>
 
 // The name a report gives for a handle: the handler's first name for an audio device, else
@@ -13,3 +14,8 @@ std::string report_name(const sox_format_t* handle);
 // handle's file name unless one is given.
 void log_file_error(const sox_format_t* handle);
 void log_file_error(const sox_format_t* handle, const std::string& name);
+
+// Logs "'<name>' <what> clipped <count> samples: need to decrease volume" when the count is not
+// 0. Never throws, so that a file's destructor may report: a report that cannot be made (the
+// process ends and the log's parts are gone) is dropped.
+void log_clips(const std::string& name, const char* what, std::uint64_t count) noexcept;

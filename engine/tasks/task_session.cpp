@@ -154,7 +154,7 @@ void TaskSession::execute_task()
     // An edit writes through a temporary file that replaces the output only on success.
     std::unique_ptr<TemporaryOutput> temporary;
     if (task.mode == 0 && TemporaryOutput::suits(task.files.back()))
-        temporary = std::make_unique<TemporaryOutput>(task.files.back().name);
+        temporary = std::make_unique<TemporaryOutput>(task.files.back());
     // Opening the input may wait (a FIFO): not under the lock that stop() takes.
     std::shared_ptr<BaseSource> source = make_source(task);
     {
@@ -167,8 +167,11 @@ void TaskSession::execute_task()
         m_sink->enabled = !m_paused;  // a "pause" sent before the sink existed still holds
         if (m_stop)
             m_sink->interrupt();      // and so does a stop
-        if (temporary)
+        if (temporary) {
             m_sink->param.name = temporary->path();
+            if (m_sink->param.type.empty())
+                m_sink->param.type = temporary->type();
+        }
     }
     create_user_effects();
     set_source_channels();

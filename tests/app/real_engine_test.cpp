@@ -184,10 +184,11 @@ TEST(RealEngineTest, AResetExportEndsConvertedOnlyWhenTheStopFoundTheNewFileInPl
         write_file(output, "old contents");
         std::filesystem::permissions(output, std::filesystem::perms(0644));
         converted.reset();
-        // The export writes a temporary file beside the output (created 0600); the replacement
-        // gives it the old file's permissions, then opens it to flush it to disk.
+        // The export makes its temporary file in the output's folder (0600, unnamed where the file
+        // system allows it); the replacement gives it the old file's permissions and a name, then
+        // opens it to flush it to disk.
         OpenHold hold(folder / "out", [&](const std::filesystem::path& file, mode_t mode) {
-            return file.filename().string().starts_with("vlcuttemp") && (!c.replacing || mode == 0644);
+            return c.replacing ? file.filename().string().starts_with("vlcuttemp") && mode == 0644 : mode == 0600;
         });
         ASSERT_TRUE(controller.execute(edit));
         const std::optional<pid_t> held = hold.wait_until_held();

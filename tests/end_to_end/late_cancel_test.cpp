@@ -87,10 +87,11 @@ TEST_F(LateCancel, ACancelWhileTheExportReplacesTheOldFileShowsItFinishedOneBefo
                          ", round " + std::to_string(round));
             write_file(written, "old contents");
             fs::permissions(written, fs::perms(0644));
-            // The export writes a temporary file beside the output (created 0600); the
-            // replacement gives it the old file's permissions, then opens it to flush it to disk.
+            // The export makes its temporary file in the output's folder (0600, unnamed where the
+            // file system allows it); the replacement gives it the old file's permissions and a
+            // name, then opens it to flush it to disk.
             OpenHold hold(out, [&](const fs::path& opened, mode_t mode) {
-                return opened.filename().string().starts_with("vlcuttemp") && (!c.replacing || mode == 0644);
+                return c.replacing ? opened.filename().string().starts_with("vlcuttemp") && mode == 0644 : mode == 0600;
             });
 
             const std::size_t from = export_with_chooser(4, typed);

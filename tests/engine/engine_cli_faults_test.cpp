@@ -1,11 +1,13 @@
 // The engine under bad input and faults, end to end through engine_cli: commands that would
 // never end, full disks, inputs cut short, outputs it may not write, stop signals.
 #include "engine_cli_output.h"
+#include "held_fifo.h"
 #include "support/child_process.h"
 #include "support/decoded_audio.h"
 #include "support/eventually.h"
 #include "support/id3_tag.h"
 #include "support/log_entries.h"
+#include "support/open_files.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -14,14 +16,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -158,15 +158,8 @@ TEST_F(EngineCliFaultsTest, AStopEndsTheLargestResamplingsThatAreAccepted)
         const pid_t pid = start_process({engine_cli(), "edit " + quoted(input) + " -r " + to + " " + quoted(m_folder / "out.wav")});
         ASSERT_GT(pid, 0);
         // In the middle: resampled samples have reached the temporary output.
-        const bool running = eventually(
-            [&] {
-                std::error_code error;
-                for (const auto& entry : std::filesystem::directory_iterator(m_folder.path(), error))
-                    if (entry.path().filename() != "in.wav" && entry.file_size(error) > 4096 && !error)
-                        return true;
-                return false;
-            },
-            std::chrono::seconds(static_cast<int>(run_bound_seconds)));
+        const bool running = eventually([&] { return largest_file_open_in(pid, m_folder.path()) > 4096; },
+                                        std::chrono::seconds(static_cast<int>(run_bound_seconds)));
         kill(pid, SIGTERM);
         EXPECT_TRUE(running) << "no resampled samples reached the temporary output, " << from << " to " << to;
         EXPECT_EQ(wait_for_process(pid), 128 + SIGTERM) << "the stop did not end the task, " << from << " to " << to;
@@ -189,74 +182,6 @@ TEST_F(EngineCliFaultsTest, AStopEndsAWriteThatWaitsOnAPipe)
     EXPECT_EQ(fields["timeout"], "yes");
     EXPECT_EQ(fields["state"], "0");
 }
-
-// A FIFO made for a test and held open by it while the object lives: as a reader that never
-// reads, or as a writer that has given some bytes and writes no more.
-class HeldFifo {
-public:
-    enum End { reader, writer };
-
-    HeldFifo(std::filesystem::path path, End end, const std::string& bytes = {}) : m_path(std::move(path))
-    {
-        if (mkfifo(m_path.c_str(), 0600) != 0)
-            return;
-        // Neither open waits for the other end: the reader's does not, and reading and writing,
-        // the test is both ends. A reader also gets a writing end to top the pipe up with.
-        m_fd = open(m_path.c_str(), end == reader ? O_RDONLY | O_NONBLOCK | O_CLOEXEC : O_RDWR | O_CLOEXEC);
-        m_probe = end == reader ? open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        m_ready = m_fd >= 0 && (end == writer || m_probe >= 0) &&
-                  (bytes.empty() || write(m_fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
-    }
-    ~HeldFifo()
-    {
-        for (const int fd : {m_fd, m_probe})
-            if (fd >= 0)
-                close(fd);
-        std::filesystem::remove(m_path);
-    }
-    HeldFifo(const HeldFifo&) = delete;
-    HeldFifo& operator=(const HeldFifo&) = delete;
-
-    bool ready() const { return m_ready; }
-
-    // The tool has written to the pipe, and the pipe takes no more, topped up with pages of the
-    // test's own (each written whole or not at all): the tool's next write waits.
-    bool filled()
-    {
-        if (queued() <= 0)
-            return false;
-        const std::string page(PIPE_BUF, 'x');
-        return write(m_probe, page.data(), page.size()) < 0 && errno == EAGAIN;
-    }
-
-    // Everything that the test gave has been read: a reader of it waits for more.
-    bool drained() const { return queued() == 0; }
-
-    // Reads everything until the tool has closed its end (the test's own writing end closed
-    // first), so that the tool's writes go on.
-    void read_to_end()
-    {
-        if (m_probe >= 0)
-            close(m_probe);
-        m_probe = -1;
-        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-        char buffer[65536];
-        for (ssize_t n = 1; n > 0 || (n < 0 && errno == EINTR);)
-            n = read(m_fd, buffer, sizeof buffer);
-    }
-
-private:
-    int queued() const
-    {
-        int bytes = -1;
-        return ioctl(m_fd, FIONREAD, &bytes) == 0 ? bytes : -1;
-    }
-
-    std::filesystem::path m_path;
-    int m_fd = -1;
-    int m_probe = -1;
-    bool m_ready = false;
-};
 
 // Runs the tool with its arguments, sends it a stop signal (the reset that the signal sends) once
 // the task waits as it should, and expects the stop to end it.
@@ -574,7 +499,8 @@ TEST_F(EngineCliFaultsTest, ARefusedExportLeavesTheFolderAsItWas)
 
 TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
 {
-    // The input is a FIFO that nobody writes: the edit waits with its temporary file made.
+    // The input is a FIFO that nobody writes: the edit waits with its temporary file made (held
+    // open without a name, or named beside the output where the file system makes no unnamed files).
     const auto fifo = m_folder / "in.wav";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const auto output = m_folder / "out.wav";
@@ -582,7 +508,8 @@ TEST_F(EngineCliFaultsTest, AStopSignalResetsTheTaskAndRemovesItsTemporaryFile)
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const pid_t pid = start_process({engine_cli(), "edit " + quoted(fifo) + " " + quoted(output)});
         ASSERT_GT(pid, 0);
-        const bool waiting = eventually([&] { return names().size() == 3; }, std::chrono::seconds(static_cast<int>(run_bound_seconds)));
+        const bool waiting = eventually([&] { return !files_open_in(pid, m_folder.path()).empty() || names().size() == 3; },
+                                        std::chrono::seconds(static_cast<int>(run_bound_seconds)));
         if (!waiting)
             kill(pid, SIGKILL);
         ASSERT_TRUE(waiting) << "no temporary file";

@@ -1,5 +1,6 @@
 // The engine_cli tool end to end, on fixtures made with sox.
 #include "engine_cli_output.h"
+#include "held_fifo.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -88,6 +89,28 @@ TEST_F(EngineCliTest, PlaysToTheConfiguredDeviceAndControlsThePlayback)
     EXPECT_EQ(result.exit_code, 0) << result.output;
     EXPECT_NEAR(seconds_of(played), 3.0, 0.001);
     EXPECT_NEAR(std::stod(last_block(result.output)["position"]), 4.0, 0.001);
+}
+
+TEST_F(EngineCliTest, EndsCleanlyWhileATaskStillPlays)
+{
+    // A WAV that announces no length (written to a pipe), played from a FIFO whose writer gives
+    // only its start and stays: the play still waits for more when the tool's commands are done,
+    // whatever moment of it the last wait reaches, and its end reports (the volume clips).
+    const std::string unannounced = run_checked({"sox", "-V1", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "wav",
+                                                 "-", "synth", "5", "sine", "440", "vol", "0.5"});
+    const auto input = m_folder / "in.wav";
+    const ScopedEnv driver("AUDIODRIVER", "wav");
+    const ScopedEnv device("AUDIODEV", (m_folder / "played.wav").string());
+    for (const std::string wait : {"wait:0", "wait:300", "wait:1000", "wait:3000"}) {
+        const HeldFifo fifo(input, HeldFifo::writer, unannounced.substr(0, 32768));
+        ASSERT_TRUE(fifo.ready());
+        const ProcessResult result = run_process({engine_cli(), "&play -v 4 \"" + input.string() + "\"", wait},
+                                                 {.seconds = 240, .capture_errors = true});
+        EXPECT_FALSE(result.timed_out) << wait;
+        EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 1) << wait << ", exit " << result.exit_code;
+        for (const std::string failure : {"terminate called", "Sanitizer", "runtime error"})
+            EXPECT_EQ(result.output.find(failure), std::string::npos) << wait << ":\n" << result.output;
+    }
 }
 
 TEST_F(EngineCliTest, ReportsRefusalsAndTimeouts)
