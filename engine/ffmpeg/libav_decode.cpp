@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -100,6 +101,18 @@ int open_regular_file_path(const std::string& name)
         return descriptor;
     close(descriptor);
     return -1;
+}
+
+// The error number of a read of the input that failed (an I/O error, not its end or a stop);
+// 0 while there is none. Demuxers take such a failure for the end of their data.
+int input_error(const AVFormatContext& context)
+{
+    const int error = context.pb ? context.pb->error : 0;
+    if (error >= 0 || error == AVERROR_EOF || error == AVERROR_EXIT)
+        return 0;
+    // FFmpeg's own codes are no system error numbers.
+    const int number = AVUNERROR(error);
+    return number < 4096 ? number : EIO;
 }
 
 // Opens the URL for reading, through the file protocol only.
@@ -268,8 +281,13 @@ bool LibavDecode::read_packet()
     AVPacket* packet = stream->packet;
     for (;;) {
         libav::av_packet_unref(packet);
-        if (libav::av_read_frame(format_context, packet) < 0)
+        const int result = libav::av_read_frame(format_context, packet);
+        if (read_error == 0)
+            read_error = input_error(*format_context);
+        if (result < 0 || read_error != 0) {
+            libav::av_packet_unref(packet);
             return false;
+        }
         if (packet->stream_index == stream->av_stream->index)
             return true;
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -94,6 +95,12 @@ std::size_t libav_read(sox_format_t* file, sox_sample_t* samples, std::size_t co
             for (std::size_t i = 0; i < n; ++i)
                 samples[i] = static_cast<sox_sample_t>(values[i]) * 65536;
             return n;
+        }
+        // A failed read is no end of the file: SoX hears the error, and nothing is made up.
+        if (priv.decoder->read_error != 0) {
+            file->sox_errno = priv.decoder->read_error;
+            std::snprintf(file->sox_errstr, sizeof file->sox_errstr, "%s", "error reading input file");
+            return 0;
         }
         // Decoding ended early: silence up to the announced length, nothing when it is unknown.
         priv.data_ended = true;

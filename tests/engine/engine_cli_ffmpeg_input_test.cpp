@@ -1,5 +1,5 @@
 // Inputs read through FFmpeg where the system gets in the way, end to end through engine_cli: no
-// /proc to reopen the file through.
+// /proc to reopen the file through, a medium that goes away while the file is read.
 #include "engine_cli_output.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -29,6 +31,14 @@ protected:
     }
 
     static std::string quoted(const std::filesystem::path& path) { return std::string("\"").append(path.string()).append("\""); }
+
+    std::set<std::string> names() const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.path()))
+            found.insert(entry.path().filename().string());
+        return found;
+    }
 
     TempFolder m_folder;
 };
@@ -66,6 +76,31 @@ TEST_F(EngineCliFfmpegInputTest, InputsOpenWhereTheToolSeesNoProc)
         ASSERT_EQ(answers[1].at("status"), "success") << name;
         EXPECT_NEAR(seconds_of(output), 20, 0.001) << name;
     }
+}
+
+TEST_F(EngineCliFfmpegInputTest, AnInputWhoseReadsFailMidwayFailsTheExportAndKeepsTheOldFile)
+{
+    // The reads of the input fail once a third of its bytes has been read, about 100 s into it:
+    // before the end of the whole file and of a selection of 200 s alike.
+    std::string sanitizer_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    sanitizer_options += ":verify_asan_link_order=0";   // the preloaded library comes first
+    const auto output = m_folder / "out.wav";
+    std::set<std::string> kept{"tone.wav", "out.wav"};
+    for (const std::string name : {"in.m4a", "in.mp4", "in.mkv", "in.avi"}) {
+        const auto input = tone(name);
+        kept.insert(name);
+        for (const std::string effects : {"", " trim 0 200"}) {
+            write_file(output, "precious");
+            const ProcessResult result = run_process(
+                {"env", std::string("LD_PRELOAD=") + READ_FAULT, "CUT_READ_FAULT_FILE=" + input.string(),
+                 "CUT_READ_FAULT_AFTER=" + std::to_string(std::filesystem::file_size(input) / 3),
+                 "ASAN_OPTIONS=" + sanitizer_options, engine_cli(),
+                 "edit " + quoted(input) + " " + quoted(output) + effects});
+            EXPECT_EQ(last_block(result.output)["status"], "Failed in reading the input file.") << name << effects;
+            EXPECT_TRUE(read_file(output) == "precious") << name << effects;
+        }
+    }
+    EXPECT_EQ(names(), kept) << "a temporary file stayed";
 }
 
 }  // namespace
