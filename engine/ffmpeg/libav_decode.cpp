@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -102,6 +103,28 @@ int open_regular_file_path(const std::string& name)
     return -1;
 }
 
+// The error number of a read of the input that failed (an I/O error, not its end or a stop);
+// 0 while there is none. Demuxers take such a failure for the end of their data.
+int input_error(const AVFormatContext& context)
+{
+    const int error = context.pb ? context.pb->error : 0;
+    if (error >= 0 || error == AVERROR_EOF || error == AVERROR_EXIT)
+        return 0;
+    // FFmpeg's own codes are no system error numbers.
+    const int number = AVUNERROR(error);
+    return number < 4096 ? number : EIO;
+}
+
+// Opens the URL for reading, through the file protocol only.
+int open_io(AVIOContext** io, const std::string& url, const AVIOInterruptCB& interrupt)
+{
+    AVDictionary* options = nullptr;
+    libav::av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int result = libav::avio_open2(io, url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
+    libav::av_dict_free(&options);
+    return result;
+}
+
 std::int64_t frames_of(double seconds, int rate)
 {
     const double frames = seconds * rate + 0.5;
@@ -117,15 +140,14 @@ int open_input_file(AVFormatContext** context, const std::string& name, int desc
     *context = nullptr;
     // The name is a local file's, never a URL: "file:" in front, and no other protocol allowed.
     const std::string url = "file:" + name;
-    // The file open on a descriptor is opened anew through its link in /proc: the same file.
-    const std::string read_url = descriptor < 0 ? url : "file:/proc/self/fd/" + std::to_string(descriptor);
-    AVDictionary* options = nullptr;
-    libav::av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVIOContext* io = nullptr;
     // A stop ends a read that waits (a pipe whose writer writes no more).
     const AVIOInterruptCB interrupt = stop_interrupt_callback(name);
-    int result = libav::avio_open2(&io, read_url.c_str(), AVIO_FLAG_READ, &interrupt, &options);
-    libav::av_dict_free(&options);
+    AVIOContext* io = nullptr;
+    // The file open on a descriptor is opened anew through its link in /proc: the same file.
+    // Without /proc (a chroot, a sandbox) it is opened by its name.
+    int result = descriptor < 0 ? -1 : open_io(&io, "file:/proc/self/fd/" + std::to_string(descriptor), interrupt);
+    if (result < 0)
+        result = open_io(&io, url, interrupt);
     if (result < 0)
         return result;
     AVFormatContext* opened = libav::avformat_alloc_context();
@@ -259,8 +281,13 @@ bool LibavDecode::read_packet()
     AVPacket* packet = stream->packet;
     for (;;) {
         libav::av_packet_unref(packet);
-        if (libav::av_read_frame(format_context, packet) < 0)
+        const int result = libav::av_read_frame(format_context, packet);
+        if (read_error == 0)
+            read_error = input_error(*format_context);
+        if (result < 0 || read_error != 0) {
+            libav::av_packet_unref(packet);
             return false;
+        }
         if (packet->stream_index == stream->av_stream->index)
             return true;
     }

@@ -27,7 +27,8 @@ public:
     LibavDecode(const LibavDecode&) = delete;
     LibavDecode& operator=(const LibavDecode&) = delete;
 
-    // Stores up to bytes bytes of samples; fewer only at the end of the audio.
+    // Stores up to bytes bytes of samples; fewer only at the end of the audio, or once reading
+    // the input failed (read_error).
     std::size_t read(void* destination, std::size_t bytes);
 
     // Positions the audio so that the next read starts at that sample frame. Audio decoded
@@ -44,6 +45,9 @@ public:
     // A regular file is read through the file open on this descriptor (held while the decoder
     // exists), so that what becomes of the file read can be asked of it; -1 for anything else.
     int descriptor = -1;
+    // The error number with which reading the input failed (EIO: a device gone); 0 while none.
+    // The audio then ends where the failure came.
+    int read_error = 0;
 
 private:
     bool open();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -23,6 +24,7 @@ struct libav_priv {
     SampleBuffer* buffer;
     LibavDecode* decoder;
     LibavEncode* encoder;
+    bool data_ended;   // decoding met the end of the file's audio: reads give the padding
 };
 
 libav_priv& priv_of(sox_format_t* file)
@@ -73,7 +75,7 @@ int libav_startread(sox_format_t* file)
     file->signal.length = frames <= UINT64_MAX / channels ? frames * channels : 0;
     file->encoding.encoding = SOX_ENCODING_SIGN2;
     file->encoding.bits_per_sample = 16;
-    priv_of(file) = {buffer, decoder, nullptr};
+    priv_of(file) = {buffer, decoder, nullptr, false};
     return SOX_SUCCESS;
 }
 
@@ -82,6 +84,8 @@ std::size_t libav_read(sox_format_t* file, sox_sample_t* samples, std::size_t co
     try {
         libav_priv& priv = priv_of(file);
         count = std::min(count, max_samples_per_call);
+        if (count == 0)
+            return 0;
         const auto bytes = static_cast<std::uint32_t>(2 * count);
         if (bytes > priv.buffer->size)
             priv.buffer->resize(bytes);
@@ -92,7 +96,14 @@ std::size_t libav_read(sox_format_t* file, sox_sample_t* samples, std::size_t co
                 samples[i] = static_cast<sox_sample_t>(values[i]) * 65536;
             return n;
         }
+        // A failed read is no end of the file: SoX hears the error, and nothing is made up.
+        if (priv.decoder->read_error != 0) {
+            file->sox_errno = priv.decoder->read_error;
+            std::snprintf(file->sox_errstr, sizeof file->sox_errstr, "%s", "error reading input file");
+            return 0;
+        }
         // Decoding ended early: silence up to the announced length, nothing when it is unknown.
+        priv.data_ended = true;
         const std::uint64_t length = file->signal.length;
         const std::uint64_t left = length > file->olength ? length - file->olength : 0;
         const std::size_t z = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
@@ -125,6 +136,7 @@ int libav_seek(sox_format_t* file, std::uint64_t offset)
         if (!priv.decoder->seek(static_cast<std::int64_t>(offset / file->signal.channels)))
             return SOX_EOF;
         file->olength = offset;
+        priv.data_ended = false;
         return SOX_SUCCESS;
     } catch (...) {
         log_caught("libav_seek");
@@ -145,7 +157,7 @@ int libav_startwrite(sox_format_t* file)
         auto* encoder =
             new LibavEncode(narrow_to_wide(file->filename), file->filetype ? file->filetype : "", static_cast<int>(rate),
                             static_cast<int>(channels), quality_from_compression(file->encoding.compression));
-        priv_of(file) = {buffer, nullptr, encoder};
+        priv_of(file) = {buffer, nullptr, encoder, false};
         // The effects chain converts to what the encoder takes.
         file->signal.rate = encoder->sample_rate();
         file->signal.channels = static_cast<unsigned>(encoder->channel_count());
@@ -225,12 +237,19 @@ const sox_format_handler_t libav_format_handler = {
     sizeof(libav_priv),
 };
 
-// The decoder of a file that the handler reads; null for every other file.
-const LibavDecode* decoder_of(const sox_format_t* file)
+// The state of a file that the handler reads; null for every other file.
+const libav_priv* reader_of(const sox_format_t* file)
 {
     if (file->handler.startread != libav_startread || !file->priv)
         return nullptr;
-    return static_cast<const libav_priv*>(file->priv)->decoder;
+    return static_cast<const libav_priv*>(file->priv);
+}
+
+// The decoder of a file that the handler reads; null for every other file.
+const LibavDecode* decoder_of(const sox_format_t* file)
+{
+    const libav_priv* reader = reader_of(file);
+    return reader ? reader->decoder : nullptr;
 }
 
 }  // namespace
@@ -250,4 +269,10 @@ int libav_input_descriptor(const sox_format_t* file)
 {
     const LibavDecode* decoder = decoder_of(file);
     return decoder ? decoder->descriptor : -1;
+}
+
+bool libav_data_ended(const sox_format_t* file)
+{
+    const libav_priv* reader = reader_of(file);
+    return reader && reader->data_ended;
 }

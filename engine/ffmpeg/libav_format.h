@@ -16,3 +16,8 @@ std::uint64_t libav_speaker_mask(const sox_format_t* file);
 // The descriptor on the regular file that the handler reads (LibavDecode::descriptor); -1 for
 // anything else and for every other file.
 int libav_input_descriptor(const sox_format_t* file);
+
+// Whether decoding a file that the handler reads has met the end of its audio, so that its reads
+// now give the silence up to its announced length (until it is sought again); false for every
+// other file.
+bool libav_data_ended(const sox_format_t* file);

@@ -2,6 +2,15 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+bool same_time(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
 FileChange::FileChange(int descriptor) : m_descriptor(descriptor), m_start(state_of(descriptor)) {}
 
 std::optional<FileChange::State> FileChange::state_of(int descriptor)
@@ -9,7 +18,7 @@ std::optional<FileChange::State> FileChange::state_of(int descriptor)
     struct stat info{};
     if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return State{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return State{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, info.st_nlink};
 }
 
 FileChangeKind FileChange::kind() const
@@ -21,7 +30,8 @@ FileChangeKind FileChange::kind() const
         return FileChangeKind::changed;
     if (now->size < m_start->size)
         return FileChangeKind::cut_short;
-    const bool same = now->size == m_start->size && now->modified.tv_sec == m_start->modified.tv_sec &&
-                      now->modified.tv_nsec == m_start->modified.tv_nsec;
+    const bool status_kept =
+        now->links != m_start->links || same_time(now->status_changed, m_start->status_changed);
+    const bool same = now->size == m_start->size && same_time(now->modified, m_start->modified) && status_kept;
     return same ? FileChangeKind::none : FileChangeKind::changed;
 }

@@ -25,7 +25,8 @@ InputFault input_fault(const InputEnd& end, std::optional<std::uint64_t> selecti
 {
     switch (end.change) {
     case FileChangeKind::cut_short:
-        return InputFault::ended_early;
+        // Cut short where the reading met its end, or beyond what the reading took.
+        return end.reached_end ? InputFault::ended_early : InputFault::changed;
     case FileChangeKind::changed:
         return InputFault::changed;
     case FileChangeKind::none:

@@ -3,9 +3,10 @@
 // was read, or it ended before what its selection expected of it.
 //
 // A file that changed in place while it was read (written to, made longer, its time of last
-// modification set) gave bytes of which the export cannot tell which version they are: it failed,
-// whether or not the reading reached the end of the file, since a selection ends before it. A file
-// cut short ended early.
+// modification or of its last status change moved) gave bytes of which the export cannot tell
+// which version they are: it failed, whether or not the reading reached the end of the file, since
+// a selection ends before it. A file cut short ended early when the reading met the end of its
+// audio; cut beyond the part that the reading took, it changed.
 //
 // Otherwise an input ended early when it reached its end before the end of the selection or the
 // length it announced, whichever comes first: a file cut short before it was opened, or damaged.
@@ -23,7 +24,7 @@ struct InputEnd {
     std::uint64_t frame;              // where the input stopped being read
     std::uint64_t announced_frames;   // what its header announced, 0 when unknown
     bool estimated;                   // the announced length is an estimate
-    bool reached_end;                 // the last read found nothing more
+    bool reached_end;                 // the reading met the end of the file's audio
     FileChangeKind change;            // what became of its file while it was read
 };
 

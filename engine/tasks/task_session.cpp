@@ -6,6 +6,7 @@
 #include "base/vl_error.h"
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/effects_chain.h"
+#include "engine/ffmpeg/libav_format.h"
 #include "engine/tasks/engine_status.h"
 #include "engine/io/file_sink.h"
 #include "engine/io/file_source.h"
@@ -243,8 +244,10 @@ InputFault TaskSession::input_fault()
     if (!file)
         return InputFault::none;
     const double rate = m_source->signal()->rate;
+    // FFmpeg's inputs pad the audio up to their announced length once decoding has met its end.
+    const bool reached_end = m_source->is_eof() || libav_data_ended(file->input->handle());
     const InputEnd end{file->frame_position(), file->announced_frames(), file->input->length_estimated(),
-                       m_source->is_eof(), file->input->change_since_open()};
+                       reached_end, file->input->change_since_open()};
     return ::input_fault(end, selection_end(*m_parameters, rate), rate);
 }
 

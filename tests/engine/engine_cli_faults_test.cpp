@@ -569,8 +569,18 @@ std::filesystem::path long_tone(const TempFolder& folder)
 }
 
 // Ways of changing an input file while it is read.
-enum class Change { cut_short, rewritten_shorter, overwritten, touched, lengthened, replaced };
-const char* const change_names[] = {"cut short", "rewritten shorter", "overwritten in place", "touched",
+enum class Change {
+    cut_short,
+    cut_beyond_selection,
+    rewritten_shorter,
+    overwritten,
+    rewritten_keeping_time,
+    touched,
+    lengthened,
+    replaced,
+};
+const char* const change_names[] = {"cut short", "cut short beyond the selection", "rewritten shorter",
+                                    "overwritten in place", "rewritten in place, its time put back", "touched",
                                     "made longer", "replaced under its name"};
 
 void change_file(const std::filesystem::path& file, Change change)
@@ -580,6 +590,10 @@ void change_file(const std::filesystem::path& file, Change change)
     switch (change) {
     case Change::cut_short:
         std::filesystem::resize_file(file, kept.size());
+        break;
+    case Change::cut_beyond_selection:
+        // To 450 s of 600 s: past the selections of 300 s.
+        std::filesystem::resize_file(file, bytes.size() * 450 / 600);
         break;
     case Change::rewritten_shorter:
         write_file(file, kept);
@@ -592,6 +606,13 @@ void change_file(const std::filesystem::path& file, Change change)
         EXPECT_EQ(pwrite(fd, other.data(), other.size(), static_cast<off_t>(bytes.size() / 4)),
                   static_cast<ssize_t>(other.size()));
         close(fd);
+        break;
+    }
+    case Change::rewritten_keeping_time: {
+        // As a tag editor or a synchronising tool may: the same size, the old time put back.
+        const auto time = std::filesystem::last_write_time(file);
+        change_file(file, Change::overwritten);
+        std::filesystem::last_write_time(file, time);
         break;
     }
     case Change::touched:
@@ -620,7 +641,8 @@ TEST_F(EngineCliFaultsTest, AnExportOfAnInputChangedWhileItIsReadFailsAndSaysHow
     const auto tone = long_tone(m_folder);
     run_checked({"sox", tone.string(), (m_folder / "long.mp3").string()});
     run_checked({"sox", tone.string(), (m_folder / "long.ogg").string()});
-    run_checked({"ffmpeg", "-v", "error", "-i", tone.string(), (m_folder / "long.m4a").string()});
+    for (const std::string name : {"long.m4a", "long.mp4", "long.mkv"})
+        run_checked({"ffmpeg", "-v", "error", "-i", tone.string(), (m_folder / name).string()});
     const TempFolder logs;
     const std::string ended = "The input file ended sooner than expected.";
     const std::string changed = "The input file changed while it was read.";
@@ -645,6 +667,13 @@ TEST_F(EngineCliFaultsTest, AnExportOfAnInputChangedWhileItIsReadFailsAndSaysHow
         {"long.m4a", selection, Change::lengthened, changed},
         {"long.wav", selection, Change::cut_short, ended},
         {"long.m4a", selection, Change::cut_short, ended},
+        {"long.wav", selection, Change::cut_beyond_selection, changed},
+        {"long.m4a", selection, Change::cut_beyond_selection, changed},
+        {"long.wav", selection, Change::rewritten_keeping_time, changed},
+        {"long.m4a", selection, Change::rewritten_keeping_time, changed},
+        {"long.mp4", selection, Change::rewritten_keeping_time, changed},
+        {"long.mkv", selection, Change::rewritten_keeping_time, changed},
+        {"long.m4a", whole, Change::rewritten_keeping_time, changed},
         {"long.wav", selection, Change::replaced, "success"},
         {"long.m4a", selection, Change::replaced, "success"},
     };
@@ -674,7 +703,8 @@ TEST_F(EngineCliFaultsTest, AnExportOfAnInputChangedWhileItIsReadFailsAndSaysHow
         EXPECT_EQ(wait_for_process(pid, std::chrono::seconds(static_cast<int>(run_bound_seconds))), c.status == "success" ? 0 : 1) << label;
         EXPECT_EQ(last_block(read_file(printed))["status"], c.status) << label;
     }
-    expect_only({"long.wav", "long.mp3", "long.ogg", "long.m4a", "in.wav", "in.mp3", "in.ogg", "in.m4a"});
+    expect_only({"long.wav", "long.mp3", "long.ogg", "long.m4a", "long.mp4", "long.mkv", "in.wav", "in.mp3", "in.ogg",
+                 "in.m4a", "in.mp4", "in.mkv"});
 }
 
 // The bytes of a FLAC file whose header announces that many frames (its STREAMINFO's 36-bit

@@ -1,5 +1,6 @@
 // What the descriptor of an open file tells of the changes made to the file under its name.
 #include "engine/io/file_change.h"
+#include "support/eventually.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -13,8 +14,27 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
+
+// The file system's clock moves in ticks, and a change within the tick of the file's last status
+// change leaves that time as it was: waits until a file's status changed now gets a later time.
+bool status_clock_passed(const std::filesystem::path& file)
+{
+    struct stat watched{};
+    if (stat(file.c_str(), &watched) != 0)
+        return false;
+    const std::filesystem::path probe = file.string() + ".tick";
+    const bool passed = eventually([&] {
+        write_file(probe, "");
+        struct stat now{};
+        return stat(probe.c_str(), &now) == 0 &&
+               std::pair(now.st_ctim.tv_sec, now.st_ctim.tv_nsec) > std::pair(watched.st_ctim.tv_sec, watched.st_ctim.tv_nsec);
+    });
+    std::filesystem::remove(probe);
+    return passed;
+}
 
 TEST(FileChangeTest, AnOpenFileTellsWhetherItWasCutShortOrChangedAndNotWhatIsPutInItsPlace)
 {
@@ -36,6 +56,12 @@ TEST(FileChangeTest, AnOpenFileTellsWhetherItWasCutShortOrChangedAndNotWhatIsPut
         {"written to in place", [&] { std::fstream(file, std::ios::binary | std::ios::in | std::ios::out) << "ZZZZ"; }, FileChangeKind::changed},
         {"made longer", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << "more"; }, FileChangeKind::changed},
         {"touched", [&] { std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now()); }, FileChangeKind::changed},
+        {"rewritten in place, its size and time put back", [&] {
+             const auto time = std::filesystem::last_write_time(file);
+             write_file(file, std::string(100, 'b'));
+             std::filesystem::last_write_time(file, time);
+         }, FileChangeKind::changed},
+        {"its mode set", [&] { std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write); }, FileChangeKind::changed},
     };
     for (const Case& c : cases) {
         write_file(file, std::string(100, 'a'));
@@ -44,6 +70,7 @@ TEST(FileChangeTest, AnOpenFileTellsWhetherItWasCutShortOrChangedAndNotWhatIsPut
         const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(descriptor, 0) << c.label;
         const FileChange watch(descriptor);
+        ASSERT_TRUE(status_clock_passed(file)) << c.label;
         c.change();
         EXPECT_EQ(watch.kind(), c.kind) << c.label;
         close(descriptor);
