@@ -1,5 +1,8 @@
 // Times the engine's analysis and edit against the sox tool doing the same work, in one run,
 // and prints the ratios (targets: analysis at most 1.2 x sox's decoding, edit at most 1.2 x).
+// Then a WAV that announces no length (as one written to a pipe) against the same file that
+// announces it (targets: a 1 s piece and an analysis at most 1.2 x), and such a WAV whose audio
+// looks like a run of chunks against one of noise (at most 1.5 x).
 #include "engine/tasks/task_manager.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
@@ -35,10 +38,34 @@ void run_engine(TaskManager& engine, const std::string& line)
         std::fprintf(stderr, "%s: %s\n", line.c_str(), wide_to_narrow(TaskManager::status_text()).c_str());
 }
 
-void report(const char* what, double engine_seconds, double sox_seconds)
+void report(const std::string& what, double seconds, const char* peer, double peer_seconds)
 {
-    std::printf("%-40s engine %7.3f s  sox %7.3f s  ratio %.2f\n", what, engine_seconds, sox_seconds,
-                engine_seconds / sox_seconds);
+    std::printf("%-44s %7.3f s  %-9s %7.3f s  ratio %.2f\n", what.c_str(), seconds, peer, peer_seconds,
+                seconds / peer_seconds);
+}
+
+// The header that the sox tool writes to a pipe for 16-bit stereo at 44.1 kHz: its data chunk
+// announces no length.
+std::string piped_header()
+{
+    const std::string piped =
+        run_process({"sox", "-V1", "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "wav", "-", "trim", "0", "0.01"}).output;
+    return piped.substr(0, 44);
+}
+
+// Times a 1 s piece from `start` seconds on and an analysis of each file of a pair (the same
+// audio, or audio of the same length) and reports the first against the second.
+void compare(TaskManager& engine, const std::string& what, const std::string& file, const char* peer,
+             const std::string& peer_file, const std::string& start, const std::string& output)
+{
+    const auto piece = [&](const std::string& input) {
+        return best_time([&] { run_engine(engine, "edit \"" + input + "\" \"" + output + "\" trim " + start + " 1"); });
+    };
+    const auto analysis = [&](const std::string& input) {
+        return best_time([&] { run_engine(engine, "analyze \"" + input + "\" 0 0 670"); });
+    };
+    report("1 s piece of " + what, piece(file), peer, piece(peer_file));
+    report("analysis of " + what, analysis(file), peer, analysis(peer_file));
 }
 
 }  // namespace
@@ -57,10 +84,32 @@ int main()
     for (const std::string& file : {wav, mp3}) {
         const double ours = best_time([&] { run_engine(engine, "analyze \"" + file + "\" 0 0 670"); });
         const double theirs = best_time([&] { run_process({"sox", file, "-n"}); });
-        report(("analyze " + file.substr(file.rfind('.'))).c_str(), ours, theirs);
+        report("analyze " + file.substr(file.rfind('.')), ours, "sox", theirs);
     }
     const double ours = best_time([&] { run_engine(engine, "edit \"" + mp3 + "\" \"" + ogg + "\" trim 600 30"); });
     const double theirs = best_time([&] { run_process({"sox", mp3, ogg, "trim", "600", "30"}); });
-    report("edit 30 s of the mp3 to ogg", ours, theirs);
+    report("edit 30 s of the mp3 to ogg", ours, "sox", theirs);
+
+    std::printf("making a 25-minute WAV that announces its length and one that does not...\n");
+    const std::string header = piped_header();
+    const std::string announced = (folder / "announced.wav").string();
+    const std::string unannounced = (folder / "unannounced.wav").string();
+    run_process({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", announced, "synth", "1500", "sine", "300-3000", "vol", "0.5"});
+    write_file(unannounced, header + read_file(announced).substr(header.size()));
+    const std::string out = (folder / "piece.wav").string();
+    compare(engine, "25 min announcing no length", unannounced, "announced", announced, "600", out);
+
+    // 4 MB of audio, announcing no length: bytes that read as chunks of 0 bytes each (every one
+    // followed by another) against noise.
+    const std::size_t audio_bytes = 4 << 20;
+    std::string chunks;
+    while (chunks.size() < audio_bytes)
+        chunks += std::string("LIST\0\0\0\0", 8);
+    const std::string chunk_like = (folder / "chunk_like.wav").string();
+    const std::string noise = (folder / "noise.wav").string();
+    write_file(chunk_like, header + chunks + "end");
+    write_file(noise, header + run_process({"sox", "-V1", "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "raw", "-",
+                                            "synth", std::to_string(audio_bytes / 4) + "s", "whitenoise"}).output + "end");
+    compare(engine, "4 MB that looks like chunks", chunk_like, "noise", noise, "10", out);
     return 0;
 }
