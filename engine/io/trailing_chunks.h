@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // The largest stretch at the file's end that is searched for such chunks: a run of them that
-// begins before it is taken for audio.
-constexpr std::uint64_t trailing_chunks_window = 4 << 20;
+// begins before it is taken for audio. Tags, cue points and a picture of common size fit in it;
+// searching it costs about as much as cutting a short piece out of the file.
+constexpr std::uint64_t trailing_chunks_window = 512 << 10;
 
 // Where a run of chunks that ends exactly at the file's end begins, at an even distance from
 // `from` and in the last trailing_chunks_window bytes; the file's end when there is none. A chunk

@@ -13,14 +13,15 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <utility>
 
 namespace {
 
-// Best of three runs, in seconds.
-double best_time(const std::function<void()>& work)
+// Best of that many runs, in seconds.
+double best_time(const std::function<void()>& work, int runs = 3)
 {
     double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -32,8 +33,9 @@ void run_engine(TaskManager& engine, const std::string& line)
 {
     if (engine.execute(narrow_to_wide(line)) != 0)
         std::fprintf(stderr, "refused: %s\n", line.c_str());
+    // Polled often: a piece of a file takes a few milliseconds.
     while (engine.state() != TaskManager::idle)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     if (TaskManager::status_text() != L"success")
         std::fprintf(stderr, "%s: %s\n", line.c_str(), wide_to_narrow(TaskManager::status_text()).c_str());
 }
@@ -53,19 +55,28 @@ std::string piped_header()
     return piped.substr(0, 44);
 }
 
+// The seconds that a command takes on each file of a pair, the best of nine runs each, the runs
+// of the two taking turns so that both see the same state of the machine.
+std::pair<double, double> best_times(TaskManager& engine, const std::string& command, const std::string& file,
+                                     const std::string& other_file, const std::string& arguments)
+{
+    std::pair<double, double> best{1e9, 1e9};
+    for (int i = 0; i < 9; ++i) {
+        best.first = std::min(best.first, best_time([&] { run_engine(engine, command + " \"" + file + "\"" + arguments); }, 1));
+        best.second = std::min(best.second, best_time([&] { run_engine(engine, command + " \"" + other_file + "\"" + arguments); }, 1));
+    }
+    return best;
+}
+
 // Times a 1 s piece from `start` seconds on and an analysis of each file of a pair (the same
 // audio, or audio of the same length) and reports the first against the second.
 void compare(TaskManager& engine, const std::string& what, const std::string& file, const char* peer,
              const std::string& peer_file, const std::string& start, const std::string& output)
 {
-    const auto piece = [&](const std::string& input) {
-        return best_time([&] { run_engine(engine, "edit \"" + input + "\" \"" + output + "\" trim " + start + " 1"); });
-    };
-    const auto analysis = [&](const std::string& input) {
-        return best_time([&] { run_engine(engine, "analyze \"" + input + "\" 0 0 670"); });
-    };
-    report("1 s piece of " + what, piece(file), peer, piece(peer_file));
-    report("analysis of " + what, analysis(file), peer, analysis(peer_file));
+    const auto [piece, peer_piece] = best_times(engine, "edit", file, peer_file, " \"" + output + "\" trim " + start + " 1");
+    report("1 s piece of " + what, piece, peer, peer_piece);
+    const auto [analysis, peer_analysis] = best_times(engine, "analyze", file, peer_file, " 0 0 670");
+    report("analysis of " + what, analysis, peer, peer_analysis);
 }
 
 }  // namespace

@@ -224,8 +224,8 @@ TEST_F(FileSourceTest, AWavThatAnnouncesNoLengthIsNotReadThroughToOpenOrSeekIt)
         ASSERT_TRUE(source.seek_seconds(seconds)) << seconds;
         ASSERT_EQ(source.read(second.data(), second.size()), second.size()) << seconds;
     }
-    // The file's end is looked for once, in its last few megabytes: far less than the file.
-    EXPECT_LT(bytes_read_so_far() - before, piped.output.size() / 2);
+    // The file's end is looked for once, in its last bytes: far less than the file.
+    EXPECT_LT(bytes_read_so_far() - before, piped.output.size() / 8);
 }
 
 TEST_F(FileSourceTest, SinkOwnsACopyOfTheOutputParameter)
