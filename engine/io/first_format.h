@@ -6,7 +6,7 @@
 
 #include <sox.h>
 
-// For a freshly opened file, before anything is read: `held` (held_length.h) when its format
+// For a freshly opened file, before anything is read: `held` (input_facts.h) when its format
 // never changes, else the samples (over all channels) before the first change, which is then
 // also what an unknown length (0 or SOX_IGNORE_LENGTH) becomes. A chained Ogg Vorbis file's
 // reader is also sent back to the first link, which it may otherwise skip when that link is short.

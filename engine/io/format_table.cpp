@@ -13,6 +13,7 @@ constexpr std::size_t format_table_slots = 257;
 char appended_name[] = "cut";
 // Set once, while the engine starts and before any file is opened.
 handler_descriptor_fn appended_descriptor = nullptr;
+handler_speakers_fn appended_speakers = nullptr;
 
 // Whether the handle's handler is SoX's handler of that (first) name.
 bool handled_by(const sox_format_t* handle, const char* name)
@@ -23,10 +24,12 @@ bool handled_by(const sox_format_t* handle, const char* name)
 
 }  // namespace
 
-bool append_format_handler(sox_format_fn_t fn, handler_descriptor_fn descriptor)
+bool append_format_handler(sox_format_fn_t fn, handler_descriptor_fn descriptor, handler_speakers_fn speakers)
 {
     if (descriptor)
         appended_descriptor = descriptor;
+    if (speakers)
+        appended_speakers = speakers;
     auto* table = const_cast<sox_format_tab_t*>(sox_get_format_fns());
     std::size_t used = 0;
     for (; used < format_table_slots && table[used].fn; ++used) {
@@ -45,6 +48,11 @@ int read_descriptor(const sox_format_t* handle)
     if (handle->fp)
         return fileno(static_cast<FILE*>(handle->fp));
     return appended_descriptor ? appended_descriptor(handle) : -1;
+}
+
+std::uint64_t handler_speaker_mask(const sox_format_t* handle)
+{
+    return appended_speakers ? appended_speakers(handle) : 0;
 }
 
 bool handled_as_wav(const sox_format_t* handle)

@@ -4,9 +4,7 @@
 #include "base/messages.h"
 #include "base/vl_error.h"
 #include "engine/command/library_file_name.h"
-#include "engine/io/first_format.h"
 #include "engine/io/format_table.h"
-#include "engine/io/held_length.h"
 #include "engine/io/sox_file_log.h"
 
 #include <cerrno>
@@ -23,7 +21,7 @@ InputFile::InputFile(const FileParameter& param)
       m_signal_override(param.signal),
       m_encoding_override(param.encoding)
 {
-    m_handle = open_handle();
+    m_handle = open_handle(nullptr);
     if (!m_handle)
         VL_THROW(catalog_message(L"Can not open {1}.", narrow_to_wide(m_name)));
     m_signal = m_handle->signal;
@@ -42,22 +40,17 @@ InputFile::~InputFile()
     sox_delete_comments(&m_oob.comments);
 }
 
-sox_format_t* InputFile::open_handle()
+sox_format_t* InputFile::open_handle(const InputFacts* known)
 {
-    sox_format_t* handle = open_holding_all(library_file_name(m_name, m_type).c_str(), &m_signal_override,
-                                            &m_encoding_override, m_type.empty() ? nullptr : m_type.c_str());
-    if (handle) {
+    const OpenedInput opened = open_input(library_file_name(m_name, m_type).c_str(), &m_signal_override,
+                                          &m_encoding_override, m_type.empty() ? nullptr : m_type.c_str(), known);
+    if (opened.handle) {
         // A later error number belongs to this file.
         errno = 0;
-        handle->sox_errno = 0;
-        m_announced_length = handle->signal.length == SOX_IGNORE_LENGTH ? 0 : handle->signal.length;
-        // A length that the command said to ignore stays unknown.
-        if (m_signal_override.length != SOX_IGNORE_LENGTH)
-            handle->signal.length = held_length(handle);
-        // Nothing past a change of format, whatever the length.
-        handle->signal.length = first_format_length(handle, handle->signal.length);
+        opened.handle->sox_errno = 0;
+        m_facts = opened.facts;
     }
-    return handle;
+    return opened.handle;
 }
 
 std::size_t InputFile::read(sox_sample_t* buffer, std::size_t count)
@@ -112,7 +105,7 @@ bool InputFile::seek(std::uint64_t offset)
     // Some handlers get a second seek, or a seek after reading, wrong: WAV still counts down
     // from what was left before, Ogg Vorbis first returns what it had buffered. A handle that
     // has been used is therefore replaced by a fresh one, which seeks right.
-    sox_format_t* target = m_fresh ? m_handle : open_handle();
+    sox_format_t* target = m_fresh ? m_handle : open_handle(&m_facts);
     if (!target)
         return false;
     if (target->signal.channels == 0)

@@ -8,6 +8,7 @@
 
 #include "engine/command/options.h"
 #include "engine/io/file_change.h"
+#include "engine/io/input_facts.h"
 
 #include <sox.h>
 
@@ -33,12 +34,14 @@ public:
     double volume() const { return m_volume; }
     // The open handle; a seek may replace it.
     const sox_format_t* handle() const { return m_handle; }
-    // The signal's length is what the file holds (held_length.h), which a WAV may tell to be less
+    // The signal's length is what the file holds (input_facts.h), which a WAV may tell to be less
     // than its header announces, or some when it announces none; it ends where the format first
-    // changes in a file of parts (first_format.h).
+    // changes in a file of parts.
     sox_signalinfo_t* signal() { return &m_signal; }
     // The length (samples over all channels) that the file's header announced; 0 when unknown.
-    std::uint64_t announced_length() const { return m_announced_length; }
+    std::uint64_t announced_length() const { return m_facts.announced; }
+    // The speaker position of each channel as the file stated it when it opened; empty when not known.
+    const SpeakerLayout& speakers() const { return m_facts.speakers; }
     // The announced length is SoX's estimate (an MP3's), which may be off by a frame or more.
     bool length_estimated() const;
     // What became of the file read (a regular one) since it was opened: seen through the
@@ -53,7 +56,8 @@ public:
     bool read_failed() const { return m_read_failed; }
 
 private:
-    sox_format_t* open_handle();
+    // Opens the file with the facts it stated when it was first opened (none: the first open).
+    sox_format_t* open_handle(const InputFacts* known);
     void apply_volume(sox_sample_t* buffer, std::size_t count);
 
     double m_volume;
@@ -73,6 +77,6 @@ private:
     bool m_fresh = true;                    // nothing read or sought on this handle yet
     std::uint64_t m_earlier_clips = 0;      // clips of handles closed by reopening
     bool m_read_failed = false;
-    std::uint64_t m_announced_length = 0;
+    InputFacts m_facts;
     FileChange m_change;
 };

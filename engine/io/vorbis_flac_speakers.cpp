@@ -74,9 +74,12 @@ SpeakerLayout vorbis_flac_speakers(const sox_format_t* handle)
         return vorbis_orders[channels - fewest_channels];
     if (!handled_as_flac(handle))
         return {};
+    // A mask that cannot be used (not a number, or not one position for each channel) leaves
+    // the channels in the format's own order, as FLAC's decoder hands them on.
     if (const std::optional<std::string_view> value = mask_comment_value(handle->oob.comments)) {
         const std::optional<std::uint64_t> mask = parse_mask(*value);
-        return mask ? layout_of_mask(*mask, channels) : SpeakerLayout{};
+        if (SpeakerLayout layout = mask ? layout_of_mask(*mask, channels) : SpeakerLayout{}; !layout.empty())
+            return layout;
     }
     return flac_orders[channels - fewest_channels];
 }

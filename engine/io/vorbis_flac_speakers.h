@@ -7,7 +7,7 @@
 #include <sox.h>
 
 // The positions of an open file of SoX's Vorbis or FLAC handler with three to eight channels:
-// a FLAC file's WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment when it has one (the channels in the
-// order of the mask's bits; empty when it names no position for each channel), else the
-// format's own order. Empty for every other file.
+// those of a FLAC file's first WAVEFORMATEXTENSIBLE_CHANNEL_MASK comment when it names one
+// position for each channel (the channels in the order of the mask's bits), else the format's
+// own order. Empty for every other file.
 SpeakerLayout vorbis_flac_speakers(const sox_format_t* handle);

@@ -23,7 +23,7 @@ void start_audio_engine()
     sox_init();
     sox_get_globals()->output_message_handler = output_message;
     sox_format_init();
-    append_format_handler(libav_format_fn, libav_input_descriptor);
+    append_format_handler(libav_format_fn, libav_input_descriptor, libav_speaker_mask);
 }
 
 void stop_audio_engine()

@@ -6,8 +6,7 @@
 #include "base/vl_error.h"
 #include "engine/tasks/engine_status.h"
 #include "engine/command/file_name_rules.h"
-#include "engine/io/first_format.h"
-#include "engine/io/held_length.h"
+#include "engine/io/input_facts.h"
 
 #include <sox.h>
 
@@ -100,7 +99,9 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         return;
     }
     const std::string name = checked_file_name(wide_to_narrow(file_name));
-    const SoxFile file(open_holding_all(name.c_str(), nullptr, nullptr, nullptr));
+    // The file's length is what it holds: a WAV may hold less or more than it announces, and reads
+    // end where its audio does, not in what the file holds after it.
+    const SoxFile file(open_input(name.c_str(), nullptr, nullptr, nullptr).handle);
     if (!file) {
         if (m_stop) {  // the stop ended an open that waited for a writer
             set_status_text(L"skip");
@@ -115,11 +116,8 @@ void LoadSession::analyse(const std::wstring& file_name, double start, double le
         return;
     }
     const double rate = file->signal.rate;
-    // An ignored length (all ones) is as unknown as 0; a WAV may hold less or more than it announces,
-    // and a file whose format changes part of the way ends at the change.
-    const sox_uint64_t held = first_format_length(file.get(), held_length(file.get()));
-    // Reads end where the held audio does, not in what the file holds after it.
-    file->signal.length = held;
+    // An ignored length (all ones) is as unknown as 0.
+    const sox_uint64_t held = file->signal.length;
     const std::uint64_t announced = held == SOX_IGNORE_LENGTH ? 0 : held;
     const double duration = rate == 0.0 ? 0.0 : static_cast<double>(announced) / (channels * rate);
     m_duration = duration;

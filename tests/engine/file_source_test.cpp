@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -188,6 +189,43 @@ TEST_F(FileSourceTest, SeekingAgainGivesTheRightSamplesInEveryFormat)
                 << extension << ": seek to " << offset << " after reading " << before << ", got " << rest.size();
         }
     }
+}
+
+// Bytes that this process has read from files and pipes so far.
+std::uint64_t bytes_read_so_far()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+TEST_F(FileSourceTest, AWavThatAnnouncesNoLengthIsNotReadThroughToOpenOrSeekIt)
+{
+    // 120 s of stereo (21 MB), written to a pipe: its header announces no length.
+    const auto path = m_folder / "piped.wav";
+    const ProcessResult piped = run_process(
+        {"sox", "-V1", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", "-t", "wav", "-", "synth", "120", "sine", "440"});
+    ASSERT_EQ(piped.exit_code, 0);
+    write_file(path, piped.output);
+    const auto task = make_task({{path.string()}, {(m_folder / "out.wav").string()}});
+
+    const std::uint64_t before = bytes_read_so_far();
+    SingleFileSource source(*task);
+    EXPECT_EQ(source.length(), 120u * 44100);
+    // A second read from each place, and each seek after a read opens the file again.
+    std::vector<sox_sample_t> second(2 * 44100);
+    for (const double seconds : {0.0, 60.0, 10.0, 100.0}) {
+        ASSERT_TRUE(source.seek_seconds(seconds)) << seconds;
+        ASSERT_EQ(source.read(second.data(), second.size()), second.size()) << seconds;
+    }
+    // The file's end is looked for once, in its last bytes: far less than the file.
+    EXPECT_LT(bytes_read_so_far() - before, piped.output.size() / 8);
 }
 
 TEST_F(FileSourceTest, SinkOwnsACopyOfTheOutputParameter)
