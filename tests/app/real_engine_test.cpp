@@ -162,6 +162,8 @@ TEST(RealEngineTest, FadesThatDoNotFitTheSelectionAreShortenedToFitIt)
 // is in place). The controller tells which: converted or not.
 TEST(RealEngineTest, AResetExportEndsConvertedOnlyWhenTheStopFoundTheNewFileInPlace)
 {
+    if (const auto missing = OpenHold::unavailable())
+        GTEST_SKIP() << *missing;
     TempFolder folder;
     const auto input = folder / "five seconds.wav";
     run_checked({"sox", "-n", "-r", "44100", "-c", "2", input.string(), "synth", "5", "sine", "440"});

@@ -111,11 +111,6 @@ void CutFlow::SetUp()
         for (const fs::directory_entry& kept : fs::directory_iterator(ARTEFACTS_FOLDER))
             if (kept.path().filename().string().rfind(test_name() + "-", 0) == 0)
                 fs::remove(kept.path());
-
-    // The tools and the program that the flow runs keep the leak checker's list of the
-    // suppressions it used to themselves.
-    if (const char* leaks = std::getenv("LSAN_OPTIONS"))
-        m_leak_options.emplace("LSAN_OPTIONS", std::string(leaks) + ":print_suppressions=0");
 }
 
 void CutFlow::TearDown()

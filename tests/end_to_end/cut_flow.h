@@ -11,7 +11,6 @@
 #include "support/desktop/program_home.h"
 #include "support/desktop/user_input.h"
 #include "support/x_desktop.h"
-#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +159,6 @@ private:
     static Picture settled(const Area& area);
 
     ProgramHome m_home;
-    std::optional<ScopedEnv> m_leak_options;
     pid_t m_cut = -1;
     std::vector<Started> m_others;
     unsigned long m_main_window_id = 0;

@@ -60,6 +60,8 @@ protected:
 
 TEST_F(LateCancel, ACancelWhileTheExportReplacesTheOldFileShowsItFinishedOneBeforeKeepsTheOldFile)
 {
+    if (const auto missing = OpenHold::unavailable())
+        GTEST_SKIP() << *missing;
     ASSERT_NO_FATAL_FAILURE(start_cut());
     ASSERT_NO_FATAL_FAILURE(open_with_chooser(file));
     const Selection selection = default_selection(480);

@@ -9,6 +9,7 @@
 #include "support/log_entries.h"
 #include "support/open_files.h"
 #include "support/process.h"
+#include "support/sanitizer_option.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/without_file_override.h"
@@ -31,10 +32,9 @@
 
 namespace {
 
-// The tool runs under the leak checker in the test build: SoX's own leaks are not ours, nor
-// are the errors that the address checker finds inside SoX.
-const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
-const ScopedEnv library_errors("ASAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/asan_suppressions.txt");
+// The tool runs under the leak checker in the test build: SoX's own leaks are not ours.
+const ScopedEnv library_leaks("LSAN_OPTIONS",
+                               sanitizer_option("suppressions", CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt"));
 
 // Far more than any of these runs needs; a run that takes longer hangs.
 constexpr double run_bound_seconds = 240;

@@ -2,6 +2,7 @@
 #include "engine_cli_output.h"
 #include "held_fifo.h"
 #include "support/process.h"
+#include "support/sanitizer_option.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -14,7 +15,8 @@
 namespace {
 
 // The tool runs under the leak checker in the test build: SoX's own Ogg leak is not ours.
-const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+const ScopedEnv library_leaks("LSAN_OPTIONS",
+                               sanitizer_option("suppressions", CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt"));
 
 double seconds_of(const std::filesystem::path& file)
 {

@@ -6,6 +6,7 @@
 #include "support/decoded_audio.h"
 #include "support/log_entries.h"
 #include "support/process.h"
+#include "support/sanitizer_option.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "support/tone_level.h"
@@ -19,7 +20,8 @@
 namespace {
 
 // The tool runs under the leak checker in the test build: SoX's own leaks are not ours.
-const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+const ScopedEnv library_leaks("LSAN_OPTIONS",
+                               sanitizer_option("suppressions", CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt"));
 
 struct Output {
     std::string name;

@@ -6,6 +6,7 @@
 #include "support/child_process.h"
 #include "support/eventually.h"
 #include "support/process.h"
+#include "support/sanitizer_option.h"
 #include "support/pulse_daemon.h"
 #include "support/scoped_env.h"
 
@@ -19,7 +20,8 @@
 namespace {
 
 // The tool runs under the leak checker in the test build: SoX's own leaks are not ours.
-const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
+const ScopedEnv library_leaks("LSAN_OPTIONS",
+                               sanitizer_option("suppressions", CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt"));
 
 constexpr int monitor_rate = 44100;
 constexpr std::size_t window = monitor_rate / 2;   // the half second that is measured

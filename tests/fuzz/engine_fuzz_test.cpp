@@ -20,6 +20,7 @@
 #include "engine/tasks/audio_engine.h"
 #include "support/child_process.h"
 #include "support/process.h"
+#include "support/sanitizer_option.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
@@ -43,10 +44,9 @@
 
 namespace {
 
-// engine_cli runs under the leak checker in the test build: SoX's own leaks are not ours, nor
-// are the errors that the address checker finds inside SoX.
-const ScopedEnv library_leaks("LSAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt");
-const ScopedEnv library_errors("ASAN_OPTIONS", "suppressions=" CUT_SOURCE_DIR "/tests/asan_suppressions.txt");
+// engine_cli runs under the leak checker in the test build: SoX's own leaks are not ours.
+const ScopedEnv library_leaks("LSAN_OPTIONS",
+                               sanitizer_option("suppressions", CUT_SOURCE_DIR "/tests/engine/lsan_library_leaks.txt"));
 
 constexpr int shards = 4;
 constexpr int commands_per_shard = 40;
@@ -507,6 +507,6 @@ TEST_P(EngineFuzzTest, ExportsStoppedWhileTheyWrite)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, EngineFuzzTest, ::testing::Range(0, shards));
+INSTANTIATE_TEST_SUITE_P(Shards, EngineFuzzTest, ::testing::Range(0, shards), ::testing::PrintToStringParamName());
 
 }  // namespace

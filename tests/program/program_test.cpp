@@ -577,8 +577,12 @@ TEST_F(ProgramTest, NumbersStayInTheCLocaleForAGermanUser)
     const TempFolder locales;
     run_checked({"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()});
     const fs::path probe = m_temp / "locale probe";
+    // LD_PRELOAD ends a path at a blank or a colon and knows no quotes: it names the library
+    // alone, which the loader looks for in LD_LIBRARY_PATH (split at colons only).
+    const fs::path library = LOCALE_PROBE;
     start({}, {"LOCPATH=" + locales.path().string(), "LANG=de_DE.UTF-8", "LC_ALL=",
-               "CUT_LOCALE_PROBE=" + probe.string(), std::string("LD_PRELOAD=") + LOCALE_PROBE,
+               "CUT_LOCALE_PROBE=" + probe.string(), "LD_PRELOAD=" + library.filename().string(),
+               "LD_LIBRARY_PATH=" + library.parent_path().string(),
                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
     ASSERT_FALSE(main_window().empty());
     ASSERT_TRUE(eventually([&] { return fs::exists(probe) && fs::file_size(probe) > 0; }));

@@ -12,12 +12,38 @@
 #include <string>
 #include <system_error>
 
-OpenHold::OpenHold(const std::filesystem::path& folder, Rule rule) : m_rule(std::move(rule))
+namespace {
+
+// A group for permission events; -1 (errno set) when there is none.
+int permission_group()
 {
     // FAN_REPORT_TID: an event names the thread that opens, not only its process.
-    m_fanotify = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_REPORT_TID, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
+    return fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_REPORT_TID, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
+}
+
+// The error of a group that could not be made.
+std::system_error no_group(int error)
+{
+    return std::system_error(error, std::generic_category(),
+                             "fanotify_init (holding an open needs CAP_SYS_ADMIN: run the test as root)");
+}
+
+}  // namespace
+
+std::optional<std::string> OpenHold::unavailable()
+{
+    const int group = permission_group();
+    if (group < 0)
+        return no_group(errno).what();
+    close(group);
+    return std::nullopt;
+}
+
+OpenHold::OpenHold(const std::filesystem::path& folder, Rule rule) : m_rule(std::move(rule))
+{
+    m_fanotify = permission_group();
     if (m_fanotify < 0)
-        throw std::system_error(errno, std::generic_category(), "fanotify_init (the hold needs root)");
+        throw no_group(errno);
     if (fanotify_mark(m_fanotify, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0) {
         const int error = errno;
         close(m_fanotify);

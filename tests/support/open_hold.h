@@ -2,8 +2,11 @@
 // Holds a program at one open() of a file, so that a test reaches a moment that lasts
 // microseconds (a stop that comes while an export replaces its output) every time. The opens
 // of the files directly in a folder, by any process, are watched through fanotify's permission
-// events (root only): each goes on at once, except the first that the rule picks, which waits
-// until the test releases it. The held thread sleeps in open() and does not wake for a signal.
+// events: each goes on at once, except the first that the rule picks, which waits until the
+// test releases it. The held thread sleeps in open() and does not wake for a signal. Those
+// events need CAP_SYS_ADMIN (root): a test that holds an open skips without it, e.g.
+//     if (const auto missing = OpenHold::unavailable())
+//         GTEST_SKIP() << *missing;
 
 #include <sys/types.h>
 
@@ -13,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 class OpenHold {
@@ -20,6 +24,9 @@ public:
     // Whether an open of the file (as it is when it is opened: its path and its permission
     // bits) is the one to hold.
     using Rule = std::function<bool(const std::filesystem::path& file, mode_t mode)>;
+
+    // Why no open can be held here (the user lacks the capability); none when one can.
+    static std::optional<std::string> unavailable();
 
     // Throws std::system_error when the folder cannot be watched.
     OpenHold(const std::filesystem::path& folder, Rule rule);
