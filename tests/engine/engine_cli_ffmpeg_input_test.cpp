@@ -1,6 +1,7 @@
 // Inputs read through FFmpeg where the system gets in the way, end to end through engine_cli: no
 // /proc to reopen the file through, a medium that goes away while the file is read.
 #include "engine_cli_output.h"
+#include "support/preload.h"
 #include "support/process.h"
 #include "support/scoped_env.h"
 #include "support/temp_folder.h"
@@ -91,11 +92,15 @@ TEST_F(EngineCliFfmpegInputTest, AnInputWhoseReadsFailMidwayFailsTheExportAndKee
         kept.insert(name);
         for (const std::string effects : {"", " trim 0 200"}) {
             write_file(output, "precious");
-            const ProcessResult result = run_process(
-                {"env", std::string("LD_PRELOAD=") + READ_FAULT, "CUT_READ_FAULT_FILE=" + input.string(),
-                 "CUT_READ_FAULT_AFTER=" + std::to_string(std::filesystem::file_size(input) / 3),
-                 "ASAN_OPTIONS=" + sanitizer_options, engine_cli(),
-                 "edit " + quoted(input) + " " + quoted(output) + effects});
+            std::vector<std::string> command{"env"};
+            for (std::string& setting : preload_settings(READ_FAULT))
+                command.push_back(std::move(setting));
+            command.insert(command.end(),
+                           {"CUT_READ_FAULT_FILE=" + input.string(),
+                            "CUT_READ_FAULT_AFTER=" + std::to_string(std::filesystem::file_size(input) / 3),
+                            "ASAN_OPTIONS=" + sanitizer_options, engine_cli(),
+                            "edit " + quoted(input) + " " + quoted(output) + effects});
+            const ProcessResult result = run_process(command);
             EXPECT_EQ(last_block(result.output)["status"], "Failed in reading the input file.") << name << effects;
             EXPECT_TRUE(read_file(output) == "precious") << name << effects;
         }

@@ -4,6 +4,7 @@
 #include "support/child_process.h"
 #include "support/complaints/gtk_complaints.h"
 #include "support/log_entries.h"
+#include "support/preload.h"
 #include "support/process.h"
 #include "support/settings_file.h"
 #include "support/temp_folder.h"
@@ -577,13 +578,12 @@ TEST_F(ProgramTest, NumbersStayInTheCLocaleForAGermanUser)
     const TempFolder locales;
     run_checked({"localedef", "-i", "de_DE", "-f", "UTF-8", (locales / "de_DE.UTF-8").string()});
     const fs::path probe = m_temp / "locale probe";
-    // LD_PRELOAD ends a path at a blank or a colon and knows no quotes: it names the library
-    // alone, which the loader looks for in LD_LIBRARY_PATH (split at colons only).
-    const fs::path library = LOCALE_PROBE;
-    start({}, {"LOCPATH=" + locales.path().string(), "LANG=de_DE.UTF-8", "LC_ALL=",
-               "CUT_LOCALE_PROBE=" + probe.string(), "LD_PRELOAD=" + library.filename().string(),
-               "LD_LIBRARY_PATH=" + library.parent_path().string(),
-               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    std::vector<std::string> environment{"LOCPATH=" + locales.path().string(), "LANG=de_DE.UTF-8", "LC_ALL=",
+                                         "CUT_LOCALE_PROBE=" + probe.string(),
+                                         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    for (std::string& setting : preload_settings(LOCALE_PROBE))
+        environment.push_back(std::move(setting));
+    start({}, environment);
     ASSERT_FALSE(main_window().empty());
     ASSERT_TRUE(eventually([&] { return fs::exists(probe) && fs::file_size(probe) > 0; }));
     EXPECT_EQ(read_file(probe), "C\nde_DE.UTF-8\n1.5\n");
